@@ -1,0 +1,170 @@
+#include "Aliases.h"
+
+#include "Connection.h"
+#include "Error.h"
+#include "Session.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <QThreadStorage>
+
+namespace korva::db::Aliases {
+
+namespace {
+
+struct Binding
+{
+    QSqlDatabase db;
+    QThread *thread = nullptr;
+    PlantConfig config;
+    QVariant company;
+    quint64 companyVersion = 0;
+};
+
+struct Registry
+{
+    QMutex mutex;
+    QHash<QString, Binding> bindings;
+    QString rolePassword;
+    quint64 nextConnection = 0;
+    QHash<QString, std::function<void()>> connectors;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+// Connections a non-GUI thread opened for the aliases it named; closed when the thread ends.
+struct ThreadConnections
+{
+    struct Entry
+    {
+        QString connectionName;
+        quint64 companyVersion = 0;
+    };
+    QHash<QString, Entry> entries;
+
+    ~ThreadConnections()
+    {
+        for (const Entry &entry : std::as_const(entries))
+            closePlant(entry.connectionName);
+    }
+};
+
+QThreadStorage<ThreadConnections *> threadConnections;
+
+} // namespace
+
+void adopt(const QString &alias, const QSqlDatabase &db)
+{
+    Binding binding;
+    binding.db = db;
+    binding.thread = QThread::currentThread();
+    binding.config = PlantConfig::fromConnection(db);
+    binding.company = readSessionCompany(db);
+    QMutexLocker lock(&registry().mutex);
+    binding.companyVersion = registry().bindings.value(alias).companyVersion + 1;
+    registry().bindings.insert(alias, binding);
+}
+
+void release(const QString &alias)
+{
+    QMutexLocker lock(&registry().mutex);
+    registry().bindings.remove(alias);
+}
+
+bool isBound(const QString &alias)
+{
+    QMutexLocker lock(&registry().mutex);
+    return registry().bindings.contains(alias);
+}
+
+void setSessionCompany(const QString &alias, const QVariant &company)
+{
+    QMutexLocker lock(&registry().mutex);
+    auto it = registry().bindings.find(alias);
+    if (it == registry().bindings.end())
+        return;
+    it->company = company;
+    ++it->companyVersion;
+}
+
+QVariant sessionCompany(const QString &alias)
+{
+    QMutexLocker lock(&registry().mutex);
+    return registry().bindings.value(alias).company;
+}
+
+void setRolePassword(const QString &password)
+{
+    QMutexLocker lock(&registry().mutex);
+    registry().rolePassword = password;
+}
+
+void setConnector(const QString &alias, std::function<void()> connector)
+{
+    QMutexLocker lock(&registry().mutex);
+    if (connector)
+        registry().connectors.insert(alias, std::move(connector));
+    else
+        registry().connectors.remove(alias);
+}
+
+static void connectIfNeeded(const QString &alias)
+{
+    std::function<void()> connector;
+    {
+        QMutexLocker lock(&registry().mutex);
+        if (registry().bindings.contains(alias))
+            return;
+        connector = registry().connectors.value(alias);
+    }
+    // Sessions the module opens by itself belong to the GUI thread, like the host's.
+    if (connector && QThread::currentThread() == QCoreApplication::instance()->thread())
+        connector();
+}
+
+QSqlDatabase database(const QString &alias)
+{
+    if (QCoreApplication::instance())
+        connectIfNeeded(alias);
+    Binding binding;
+    QString rolePassword;
+    quint64 serial;
+    {
+        QMutexLocker lock(&registry().mutex);
+        auto it = registry().bindings.constFind(alias);
+        if (it == registry().bindings.constEnd())
+            throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(alias));
+        if (it->thread == QThread::currentThread())
+            return it->db;
+        binding = *it;
+        rolePassword = registry().rolePassword;
+        serial = ++registry().nextConnection;
+    }
+
+    if (!threadConnections.hasLocalData())
+        threadConnections.setLocalData(new ThreadConnections);
+    auto &entries = threadConnections.localData()->entries;
+    auto entry = entries.find(alias);
+    if (entry == entries.end()) {
+        const QString name = QStringLiteral("%1#thread%2").arg(alias).arg(serial);
+        QSqlDatabase db = openPlant(binding.config, name);
+        entry = entries.insert(alias, {name, 0});
+        setUpSession(db, binding.company, rolePassword);
+        entry->companyVersion = binding.companyVersion;
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::database(entry->connectionName, false);
+    if (entry->companyVersion != binding.companyVersion) {
+        setSessionCompanyOn(db, binding.company);
+        entry->companyVersion = binding.companyVersion;
+    }
+    return db;
+}
+
+} // namespace korva::db::Aliases

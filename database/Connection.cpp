@@ -1,0 +1,147 @@
+#include "Connection.h"
+
+#include "Error.h"
+#include "sqlite/SqliteSession.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcConnection, "korva.database")
+
+namespace korva::db {
+
+const QStringList &plantSchemas()
+{
+    static const QStringList schemas{QStringLiteral("korva"),     QStringLiteral("korva_pcp"),
+                                     QStringLiteral("korva_ven"), QStringLiteral("korva_fis"),
+                                     QStringLiteral("korva_mat"), QStringLiteral("korva_pec")};
+    return schemas;
+}
+
+Engine engineOf(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::Sqlite;
+}
+
+// A SQLite plant connection's main database lives in memory; its URI carries the plant folder so that any
+// thread can open a connection like it from the connection alone.
+static QString sqliteUri(const QString &folder)
+{
+    QUrl url = QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
+    url.setScheme(QStringLiteral("file"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("mode"), QStringLiteral("memory"));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString plantFolderOf(const QSqlDatabase &db)
+{
+    const QUrl url(db.databaseName());
+    return QDir(url.toLocalFile()).absolutePath();
+}
+
+static void execOrThrow(QSqlQuery &query, const QString &what)
+{
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text(), what);
+}
+
+static void prepareSqlite(QSqlDatabase &db, const PlantConfig &config, bool createMissing)
+{
+    const QDir folder(config.folder);
+    if (!createMissing && !QFileInfo::exists(folder.filePath(QStringLiteral("korva.db"))))
+        throw Error(QStringLiteral("Planta não encontrada em %1.").arg(folder.absolutePath()));
+    if (createMissing && !QDir().mkpath(folder.absolutePath()))
+        throw Error(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder.absolutePath()));
+
+    QVariant handle = db.driver()->handle();
+    auto *sqlite = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite::installSession(sqlite, config.user);
+
+    QSqlQuery query(db);
+    for (const QString &schema : plantSchemas()) {
+        // The schema name is one of our constants; the path is bound.
+        query.prepare(QStringLiteral("ATTACH DATABASE :path AS %1").arg(schema));
+        query.bindValue(QStringLiteral(":path"), folder.absoluteFilePath(schema + QStringLiteral(".db")));
+        execOrThrow(query, QStringLiteral("ATTACH ") + schema);
+        if (!query.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(schema)))
+            throw DatabaseError(query.lastError().text(), QStringLiteral("journal_mode"));
+    }
+    query.exec(QStringLiteral("PRAGMA trusted_schema = ON"));
+    query.prepare(QStringLiteral("CREATE TEMP VIEW dual AS SELECT 'X' AS dummy"));
+    execOrThrow(query, QStringLiteral("dual"));
+}
+
+static void preparePostgres(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SET search_path TO public, ") + plantSchemas().join(QStringLiteral(", ")));
+    execOrThrow(query, QStringLiteral("search_path"));
+}
+
+QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName, bool createMissing)
+{
+    QSqlDatabase db;
+    if (config.engine == Engine::Sqlite) {
+        if (config.folder.isEmpty())
+            throw Error(QStringLiteral("Nenhuma pasta de planta SQLite foi informada."));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(sqliteUri(config.folder));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=15000"));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(config.host);
+        db.setPort(config.port);
+        db.setDatabaseName(config.database);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    db.setUserName(config.user);
+    db.setPassword(config.password);
+
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw Error(QStringLiteral("Não foi possível abrir o banco de dados (%1): %2").arg(config.describe(), text));
+    }
+    try {
+        if (config.engine == Engine::Sqlite)
+            prepareSqlite(db, config, createMissing);
+        else
+            preparePostgres(db);
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
+    }
+    qCDebug(lcConnection) << "opened" << config.describe() << "as" << connectionName;
+    return db;
+}
+
+void closePlant(const QString &connectionName)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool plantExists(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM korva.korva_session"));
+}
+
+} // namespace korva::db

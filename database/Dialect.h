@@ -1,0 +1,21 @@
+#pragma once
+
+#include "PlantConfig.h"
+
+#include <QString>
+
+namespace korva::db {
+
+// The few statement texts that differ between the engines, side by side. Everything else is one text.
+namespace Dialect {
+
+// Start of the statement that enables the application role with a password; empty where the engine grants
+// roles by membership and has no password form (PostgreSQL) or has no roles (SQLite).
+QString roleStatement(Engine engine);
+
+// A checked, quoted identifier for names that come from data (search windows). Throws korva::Error for a
+// name that is empty or holds a character no column name has.
+QString quotedIdentifier(const QString &name);
+
+} // namespace Dialect
+} // namespace korva::db

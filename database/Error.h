@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace korva {
+
+// The one exception type of the module. `message` is what the user is told (or what a server routine turns into
+// a message for the user); `detail` is technical context (a failing statement, a driver code) that the
+// error window keeps apart and no log shows with secrets.
+class Error : public std::exception
+{
+public:
+    explicit Error(QString message, QString detail = {})
+        : m_message(std::move(message)), m_detail(std::move(detail)), m_what(m_message.toUtf8())
+    {}
+
+    const QString &message() const noexcept { return m_message; }
+    const QString &detail() const noexcept { return m_detail; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QString m_detail;
+    QByteArray m_what;
+};
+
+// Raised for statement failures; the message is the server's raw text, as the error window translates it.
+class DatabaseError : public Error
+{
+public:
+    using Error::Error;
+};
+
+// Text of any exception, for the places that must report one without knowing its type.
+inline QString messageOf(const std::exception &e)
+{
+    if (auto *error = dynamic_cast<const Error *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace korva

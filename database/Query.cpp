@@ -1,0 +1,148 @@
+#include "Query.h"
+
+#include "Connection.h"
+#include "Error.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QTimeZone>
+
+namespace korva::db {
+
+Query::Query(const QString &alias)
+    : Query(Aliases::database(alias))
+{}
+
+Query::Query(const QSqlDatabase &db)
+    : m_db(db), m_query(db)
+{
+    m_query.setForwardOnly(true);
+    m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+}
+
+Query &Query::operator<<(const QString &line)
+{
+    m_lines.append(line);
+    return *this;
+}
+
+void Query::clear()
+{
+    m_query.finish();
+    m_lines.clear();
+    m_bindings.clear();
+}
+
+Query &Query::bind(const QString &name, const QVariant &value)
+{
+    const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+    for (auto &binding : m_bindings) {
+        if (binding.first == key) {
+            binding.second = value;
+            return *this;
+        }
+    }
+    m_bindings.append({key, value});
+    return *this;
+}
+
+QVariant Query::toParameter(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.isNull() ? QVariant(QMetaType(QMetaType::QString))
+                              : QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    case QMetaType::QDate:
+        return value.isNull() ? QVariant(QMetaType(QMetaType::QString))
+                              : QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case QMetaType::Bool:
+        return QVariant(value.toBool() ? 1 : 0);
+    default:
+        return value;
+    }
+}
+
+QDateTime Query::toDateTime(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                               "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+        const QDateTime parsed = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (parsed.isValid())
+            return parsed;
+    }
+    return {};
+}
+
+Query &Query::exec()
+{
+    const QString statement = sql();
+    if (!m_query.prepare(statement))
+        throw DatabaseError(m_query.lastError().text(), statement);
+    for (const auto &[name, value] : std::as_const(m_bindings))
+        m_query.bindValue(name, toParameter(value));
+    if (!m_query.exec())
+        throw DatabaseError(m_query.lastError().text(), statement);
+    return *this;
+}
+
+bool Query::next()
+{
+    return m_query.next();
+}
+
+QVariant Query::value(const QString &column) const
+{
+    const int index = m_query.record().indexOf(column);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Campo %1 não encontrado.").arg(column), sql());
+    return m_query.value(index);
+}
+
+QVariant Query::value(int index) const
+{
+    return m_query.value(index);
+}
+
+bool Query::isNull(const QString &column) const
+{
+    return value(column).isNull();
+}
+
+QDateTime Query::dateTime(const QString &column) const
+{
+    return toDateTime(value(column));
+}
+
+QSqlRecord Query::record() const
+{
+    return m_query.record();
+}
+
+int Query::rowsAffected() const
+{
+    return m_query.numRowsAffected();
+}
+
+Engine Query::engine() const
+{
+    return engineOf(m_db);
+}
+
+QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &bindings, const QString &alias)
+{
+    Query query(alias);
+    query << sql;
+    for (const auto &[name, value] : bindings)
+        query.bind(name, value);
+    query.exec();
+    return query.next() ? query.value(0) : QVariant();
+}
+
+} // namespace korva::db

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Aliases.h"
+#include "PlantConfig.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace korva::db {
+
+// The module's one way to run a statement: a short-lived query on a named database, filled line by line from
+// the program's own constants, with every value a named bind parameter, run and dropped at once.
+//
+//     Query q;
+//     q << "SELECT razao_social AS nome FROM korva_fis.empresa" << "WHERE codigo_empresa = :empresa";
+//     q.bind("empresa", 1).exec();
+//     if (q.next()) ... q.value("nome")
+//
+// Dates are bound as "yyyy-MM-dd HH:mm:ss.zzz" text, which both engines read into their date-time columns.
+// Failures throw korva::DatabaseError carrying the server's raw text.
+class Query
+{
+public:
+    explicit Query(const QString &alias = DataBase);
+    explicit Query(const QSqlDatabase &db);
+
+    Query &operator<<(const QString &line);
+    Query &operator<<(const char *line) { return *this << QString::fromUtf8(line); }
+    void clear();
+    QString sql() const { return m_lines.join(QLatin1Char('\n')); }
+
+    Query &bind(const QString &name, const QVariant &value);
+    Query &exec();
+
+    bool next();
+    QVariant value(const QString &column) const;
+    QVariant value(int index) const;
+    bool isNull(const QString &column) const;
+    QDateTime dateTime(const QString &column) const;
+    QSqlRecord record() const;
+    int rowsAffected() const;
+
+    Engine engine() const;
+    QSqlDatabase database() const { return m_db; }
+
+    // Value as it travels to either engine.
+    static QVariant toParameter(const QVariant &value);
+    // A date-time column as either engine returns it.
+    static QDateTime toDateTime(const QVariant &value);
+
+private:
+    QSqlDatabase m_db;
+    QSqlQuery m_query;
+    QStringList m_lines;
+    QList<QPair<QString, QVariant>> m_bindings;
+};
+
+// One-row, one-column questions ("SELECT ... FROM dual"): the first column of the first row, or an invalid
+// QVariant when no row came back.
+QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &bindings = {},
+                const QString &alias = DataBase);
+
+} // namespace korva::db

@@ -1,0 +1,201 @@
+#include "SqliteSession.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace korva::db::sqlite {
+
+SessionState *sessionOf(sqlite3_context *ctx)
+{
+    return static_cast<SessionState *>(sqlite3_user_data(ctx));
+}
+
+sqlite3 *connectionOf(sqlite3_context *ctx)
+{
+    return sqlite3_context_db_handle(ctx);
+}
+
+void registerRoutine(sqlite3 *db, const char *name, int nArgs, Routine fn, SessionState *state)
+{
+    const int rc = sqlite3_create_function_v2(db, name, nArgs, SQLITE_UTF8, state, fn, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(std::string("cannot register routine ") + name + ": " + sqlite3_errmsg(db));
+}
+
+QVariant argument(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                          sqlite3_value_bytes(value)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
+    default:
+        return QVariant();
+    }
+}
+
+void setResult(sqlite3_context *ctx, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        sqlite3_result_int64(ctx, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_result_double(ctx, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDateTime:
+        setResult(ctx, dateTimeText(value.toDateTime()));
+        break;
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+static void bindArgument(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDateTime:
+        bindArgument(stmt, index, dateTimeText(value.toDateTime()));
+        break;
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QList<QVariantList> run(sqlite3 *db, const QString &sql, const QVariantList &args)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    for (int i = 0; i < args.size(); ++i)
+        bindArgument(stmt, i + 1, args.at(i));
+
+    QList<QVariantList> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        const int columns = sqlite3_column_count(stmt);
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(argument(sqlite3_column_value(stmt, c)));
+        rows.append(row);
+    }
+    if (rc != SQLITE_DONE) {
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+        throw std::runtime_error(message);
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+void guarded(sqlite3_context *ctx, const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "unexpected failure in a server routine", -1);
+    }
+}
+
+QString dateTimeText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+static void sysdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    setResult(ctx, dateTimeText(QDateTime::currentDateTime()));
+}
+
+static void usuarioBanco(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    setResult(ctx, sessionOf(ctx)->usuario);
+}
+
+// Sequences of a SQLite plant are rows of korva.sequencia; the name is the qualified sequence name in lower
+// case, as PostgreSQL's nextval('schema.name') takes it.
+static void nextval(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        const QString name = argument(argv[0]).toString().trimmed().toLower();
+        const auto rows = run(connectionOf(ctx),
+                              QStringLiteral("UPDATE korva.sequencia SET valor = valor + incremento"
+                                             " WHERE nome = ? RETURNING valor"),
+                              {name});
+        if (rows.isEmpty())
+            throw std::runtime_error("relation \"" + name.toStdString() + "\" does not exist");
+        setResult(ctx, rows.first().first());
+    });
+}
+
+static void destroySession(void *state)
+{
+    delete static_cast<SessionState *>(state);
+}
+
+void installSession(sqlite3 *db, const QString &usuario)
+{
+    auto *state = new SessionState;
+    state->usuario = usuario.trimmed().toUpper();
+    // sysdate owns the state: SQLite frees it when the connection closes.
+    if (sqlite3_create_function_v2(db, "sysdate", 0, SQLITE_UTF8, state, sysdate, nullptr, nullptr, destroySession)
+        != SQLITE_OK) {
+        delete state;
+        throw std::runtime_error(std::string("cannot register sysdate: ") + sqlite3_errmsg(db));
+    }
+    registerRoutine(db, "usuario_banco", 0, usuarioBanco, state);
+    registerRoutine(db, "nextval", 1, nextval, state);
+    registerPlantRoutines(db, state);
+}
+
+} // namespace korva::db::sqlite

@@ -1,0 +1,166 @@
+#include "TF_Erro.h"
+
+#include "Error.h"
+#include "ExceptionGuard.h"
+#include "Query.h"
+#include "TF_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcErro, "korva.errors.window")
+
+using korva::db::Query;
+
+TF_Erro::TF_Erro(QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+{
+    setObjectName(QStringLiteral("F_Erro"));
+    setWindowTitle(QStringLiteral("Mensagem"));
+    setFixedSize(479, 208);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 479, 208);
+    Image1->setStyleSheet(QStringLiteral("border: 2px solid navy; background: transparent;"));
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(164, 14, 53, 57);
+    Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(159, 71, 305, 90);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setStyleSheet(QStringLiteral("color: navy; background: white;"));
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Memo1->installEventFilter(this);
+
+    SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(270, 169, 100, 25);
+    SpeedButton1->setFlat(true);
+    SpeedButton1->setCursor(Qt::PointingHandCursor);
+    SpeedButton1->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    connect(SpeedButton1, &QPushButton::clicked, this, korva::guarded(this, &TF_Erro::SpeedButton1Click));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction *copiar = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+    copiar->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
+    connect(copiar, &QAction::triggered, this, [this] { korva::guard(this, [this] { Copiarinformaestcnicas1Click(); }); });
+    QAction *fechar = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    fechar->setObjectName(QStringLiteral("Fechar1"));
+    fechar->setShortcut(QKeySequence(Qt::Key_Return));
+    connect(fechar, &QAction::triggered, this, [this] { korva::guard(this, [this] { SpeedButton1Click(); }); });
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
+}
+
+void TF_Erro::Translate(QObject *, const std::exception &e)
+{
+    const QString message = korva::messageOf(e);
+    if (message.contains(QLatin1String("CTB_ONLINE"), Qt::CaseSensitive)) {
+        contabilizacao();
+        return;
+    }
+    sMensagemTecnica = message;
+    Memo1->setPlainText(mensagemParaUsuario(message));
+    exec();
+}
+
+// The server turns known raw texts into messages for the user. When it cannot be asked (connection lost,
+// routine missing), the raw text is the best we can show.
+QString TF_Erro::mensagemParaUsuario(const QString &raw)
+{
+    try {
+        Query query;
+        query << "select pkg_erro_mensagem_erro(:1) mensagem from dual";
+        query.bind(QStringLiteral("1"), raw).exec();
+        return query.next() ? query.value(QStringLiteral("mensagem")).toString() : QString();
+    } catch (const std::exception &failure) {
+        qCWarning(lcErro).noquote() << "error message translation failed:" << korva::messageOf(failure);
+        return raw;
+    }
+}
+
+void TF_Erro::contabilizacao()
+{
+    {
+        Query grava;
+        grava << "SELECT pkg_inconsistencia_contabil_grava_inconsistencia() AS ok FROM dual";
+        grava.exec();
+    }
+    // The recorded inconsistencies are cleared whatever happens while they are shown.
+    auto limpar = [] {
+        Query zera;
+        zera << "SELECT pkg_inconsistencia_contabil_zera_inconsistencia() AS ok FROM dual";
+        zera.exec();
+        zera.clear();
+        zera << "DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO";
+        zera.exec();
+    };
+    try {
+        auto janela = std::make_unique<TF_ProcessarContabilizacaoInconsistencia>();
+        if (janela->reabrirConsulta())
+            janela->exec();
+    } catch (...) {
+        limpar();
+        throw;
+    }
+    limpar();
+}
+
+void TF_Erro::SpeedButton1Click()
+{
+    done(QDialog::Accepted);
+}
+
+QString TF_Erro::informacoesTecnicas() const
+{
+    const QStringList lines{QStringLiteral("****** Mensagem Exibida ******"), Memo1->toPlainText(), QString(),
+                            QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click()
+{
+    QApplication::clipboard()->setText(informacoesTecnicas());
+}
+
+void TF_Erro::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        SpeedButton1Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// Enter in the memo is the pop-up menu's "Fechar" shortcut.
+bool TF_Erro::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            korva::guard(this, [this] { SpeedButton1Click(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

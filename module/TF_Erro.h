@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+#include <exception>
+
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QLabel;
+
+// The last stop of every error on the GUI thread: asks the server for the message to show the user and keeps
+// the raw text as technical information. Errors of the online accounting open the inconsistency window instead.
+class TF_Erro : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Erro(QWidget *parent = nullptr);
+
+    void Translate(QObject *sender, const std::exception &e);
+
+    QString sMensagemTecnica;
+
+    // The text Copiarinformaestcnicas1Click puts on the clipboard.
+    QString informacoesTecnicas() const;
+    QPlainTextEdit *memo() const { return Memo1; }
+
+public slots:
+    void SpeedButton1Click();
+    void Copiarinformaestcnicas1Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString mensagemParaUsuario(const QString &raw);
+    void contabilizacao();
+
+    QLabel *Image1 = nullptr;
+    QLabel *Image2 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QPushButton *SpeedButton1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+};
