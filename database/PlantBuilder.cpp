@@ -108,6 +108,7 @@ void PlantBuilder::loadDemo(const QString &estacao, const QString &usuario, cons
         throw Error(QStringLiteral("Não foi possível iniciar a transação da planta de demonstração."));
     try {
         runScript(m_db, script(QStringLiteral("demo/demo.sql")), values);
+        runScript(m_db, script(QStringLiteral("demo/demo_station.sql")), values);
     } catch (...) {
         m_db.rollback();
         throw;

@@ -1,0 +1,1 @@
+-- Station rows of the demo plant (the day's production and refusals).
