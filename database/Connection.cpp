@@ -14,7 +14,7 @@
 
 #include <sqlite3.h>
 
-Q_LOGGING_CATEGORY(lcConnection, "korva.database")
+Q_LOGGING_CATEGORY(lcConnection, "korva.database", QtWarningMsg)
 
 namespace korva::db {
 
@@ -84,8 +84,8 @@ static void prepareSqlite(QSqlDatabase &db, const PlantConfig &config, bool crea
 static void preparePostgres(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SET search_path TO public, ") + plantSchemas().join(QStringLiteral(", ")));
-    execOrThrow(query, QStringLiteral("search_path"));
+    if (!query.exec(QStringLiteral("SET search_path TO public, ") + plantSchemas().join(QStringLiteral(", "))))
+        throw DatabaseError(query.lastError().text(), QStringLiteral("search_path"));
 }
 
 QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName, bool createMissing)

@@ -83,6 +83,12 @@ QDateTime Query::toDateTime(const QVariant &value)
 Query &Query::exec()
 {
     const QString statement = sql();
+    // PostgreSQL prepares only queries and data changes; statements without values (DDL, SET) run as they are.
+    if (m_bindings.isEmpty()) {
+        if (!m_query.exec(statement))
+            throw DatabaseError(m_query.lastError().text(), statement);
+        return *this;
+    }
     if (!m_query.prepare(statement))
         throw DatabaseError(m_query.lastError().text(), statement);
     for (const auto &[name, value] : std::as_const(m_bindings))

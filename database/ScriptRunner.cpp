@@ -6,8 +6,17 @@
 
 namespace korva::db {
 
-static bool isTriggerStart(const QString &statement)
+static QString withoutLeadingComments(const QString &statement)
 {
+    QStringList lines = statement.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && (lines.first().trimmed().isEmpty() || lines.first().trimmed().startsWith(QLatin1String("--"))))
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
+}
+
+static bool isTriggerStart(const QString &text)
+{
+    const QString statement = withoutLeadingComments(text);
     static const QRegularExpression trigger(QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
     return trigger.match(statement).hasMatch();

@@ -73,6 +73,8 @@ int main(int argc, char *argv[])
         std::printf("Pronto: %s\n", qPrintable(config.describe()));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "korva-db: %s\n", qPrintable(messageOf(e)));
+        if (auto *error = dynamic_cast<const Error *>(&e); error && !error->detail().isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(error->detail().left(2000)));
         return 2;
     }
     return 0;
