@@ -1,0 +1,311 @@
+-- The demo plant: two companies, one automated line per conveyor supplier and one line with its own reader and
+-- scale, products, packaging, label layouts, the day's production orders and pre-labels, and this station's
+-- peripherals. Runs on both engines after the schema. The loader binds :hoje (today at 00:00), :agora (now),
+-- :estacao (this station, upper case) and :usuario (the database user the plant is made for, upper case); each
+-- is used at most once per statement.
+--
+-- Numbering of the demo rows: line N has production order 10N and pre-labels N0001 to N0004.
+
+-- ---------------------------------------------------------------------------------------------------------------
+-- Companies, users, configuration
+-- ---------------------------------------------------------------------------------------------------------------
+
+-- No logo: a bitmap literal that both engines read as binary does not exist.
+INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, sif, logotipo) VALUES
+    (1, 'Frigorífico Korva Demonstração Ltda', 'Korva Carnes', '12.345.678/0001-90', 1234, NULL),
+    (2, 'Korva Alimentos Filial Sul Ltda', 'Korva Sul', '12.345.678/0002-71', 4321, NULL);
+
+INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES (:usuario, 1);
+INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES (:usuario, 2);
+
+INSERT INTO korva.config_korva (id_config_korva, utiliza_rendimento) VALUES (1, 0);
+
+-- ---------------------------------------------------------------------------------------------------------------
+-- Stock, movements, production parameters
+-- ---------------------------------------------------------------------------------------------------------------
+
+INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, descricao) VALUES
+    (10, 1, 'Câmara de Estocagem 01'),
+    (20, 2, 'Câmara de Estocagem Sul');
+
+INSERT INTO korva_mat.parametro_materiais (codigo_empresa, dias_futuros_estoque) VALUES (1, 30), (2, 30);
+
+INSERT INTO korva_mat.tipo_movimentacao (codigo_tipo_movimentacao, descricao, codigo_especie) VALUES
+    (1, 'Entrada de Produção', 'PRD'),
+    (2, 'Reprocessamento', 'REP'),
+    (3, 'Reclassificação', 'RCL');
+
+INSERT INTO korva_pcp.parametros (codigo_empresa, producao, reprocessamento, reclassificacao, hora_inicio_dia,
+                                  habilitado_ue, id_tabela_pcp, tara_carretilha, tara_gancheira,
+                                  utiliza_controle_producao, informar_layout_reprocesso,
+                                  utiliza_retorno_materia_prima) VALUES
+    (1, 1, 2, 3, '05:00', 0, NULL, 2.5, 0.8, 0, 0, 0),
+    (2, 1, 2, 3, '05:00', 0, NULL, 2.5, 0.8, 0, 0, 0);
+
+-- Box numbers: eight digits plus the factory code for the first company, six digits for the second.
+INSERT INTO korva_pcp.parametro_numero_etiqueta (codigo_empresa, formato_numero_caixa, imprime_empresa) VALUES
+    (1, '00000000', 1),
+    (2, '000000', 0);
+
+INSERT INTO korva_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote, operacao_lote, descricao) VALUES
+    (1, 1, 1, 'PR', 'Lote de produção'),
+    (2, 2, 1, 'PR', 'Lote de produção');
+
+INSERT INTO korva_pec.destino_abate (id_destino_abate, descricao, mercado_interno, tipo_destino,
+                                     modelo_rastreabilidade, utiliza_controle_peca, data_producao_data_abate,
+                                     exige_etiqueta_interna, utiliza_separacao_lote, qtde_maxima_kg_lote,
+                                     tempo_parada_lote, coleta_primeira_caixa_lote, coleta_ultima_caixa_lote,
+                                     coleta_aleatoria_caixa_lote, qtde_caixa_coleta_lote, utiliza_coleta_lote,
+                                     controle_lote_por_op) VALUES
+    (1, 'Mercado Interno', 1, 'D', 'N', 0, 0, 0, 0, NULL, NULL, 0, 0, 0, 0, 0, 0),
+    (2, 'Exportação União Europeia', 0, 'E', 'S', 0, 0, 0, 1, 500, 0.5, 1, 1, 1, 2, 1, 0);
+
+INSERT INTO korva_pcp.motivo_segunda_via (id_motivo_segunda_via, descricao) VALUES
+    (1, 'Etiqueta danificada'),
+    (2, 'Etiqueta ilegível');
+
+INSERT INTO korva_pcp.turno (id_turno, codigo_empresa, descricao, hora_inicio, hora_fim) VALUES
+    (1, 1, '1º Turno', '05:00', '13:30'),
+    (2, 1, '2º Turno', '13:30', '22:00'),
+    (3, 1, '3º Turno', '22:00', '05:00');
+
+-- ---------------------------------------------------------------------------------------------------------------
+-- Label layouts (template layouts: ZPL with <<column>> placeholders filled by the layout's data SQL)
+-- ---------------------------------------------------------------------------------------------------------------
+
+INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, tipo, id_idioma, sql, ativo,
+                                  novo_layout, layout_etiqueta, layout_etiqueta_300dpi, layout_etiqueta_600dpi)
+VALUES (1, 'Etiqueta de caixa - produção', NULL, NULL, 'ETQ', 1,
+        'SELECT p.codigo_produto AS codigo, p.descricao AS descricao, l.numero_caixa AS caixa, l.peso AS peso_liquido, l.quantidade AS pecas, l.data_producao AS producao, l.data_validade AS validade, e.razao_social AS empresa, e.sif AS sif FROM korva_pcp.lote_entrada l JOIN korva_ven.produto p ON p.sequencial_produto = l.sequencial_produto JOIN korva_pcp.linha_producao lp ON lp.id_linha_producao = l.id_linha_producao JOIN korva_fis.empresa e ON e.codigo_empresa = lp.codigo_empresa WHERE l.numero_caixa = :NUMERO_CAIXA',
+        1, 1,
+        '^XA^CI28^PW800^LL600^FO30,30^A0N,34,34^FD<<empresa>>^FS^FO30,75^A0N,24,24^FDSIF <<sif>>^FS^FO30,120^A0N,40,40^FD<<descricao>>^FS^FO30,180^A0N,28,28^FDProduto: <<codigo>>^FS^FO30,220^A0N,28,28^FDPeso líquido: <<peso_liquido>> kg  Peças: <<pecas>>^FS^FO30,260^A0N,28,28^FDProdução: <<producao>>  Validade: <<validade>>^FS^FO30,320^BY3^BCN,120,Y,N,N^FD<<caixa>>^FS^XZ',
+        '^XA^CI28^PW1200^LL900^FO45,45^A0N,51,51^FD<<empresa>>^FS^FO45,112^A0N,36,36^FDSIF <<sif>>^FS^FO45,180^A0N,60,60^FD<<descricao>>^FS^FO45,270^A0N,42,42^FDProduto: <<codigo>>^FS^FO45,330^A0N,42,42^FDPeso líquido: <<peso_liquido>> kg  Peças: <<pecas>>^FS^FO45,390^A0N,42,42^FDProdução: <<producao>>  Validade: <<validade>>^FS^FO45,480^BY4^BCN,180,Y,N,N^FD<<caixa>>^FS^XZ',
+        '^XA^CI28^PW2400^LL1800^FO90,90^A0N,102,102^FD<<empresa>>^FS^FO90,225^A0N,72,72^FDSIF <<sif>>^FS^FO90,360^A0N,120,120^FD<<descricao>>^FS^FO90,540^A0N,84,84^FDProduto: <<codigo>>^FS^FO90,660^A0N,84,84^FDPeso líquido: <<peso_liquido>> kg  Peças: <<pecas>>^FS^FO90,780^A0N,84,84^FDProdução: <<producao>>  Validade: <<validade>>^FS^FO90,960^BY8^BCN,360,Y,N,N^FD<<caixa>>^FS^XZ');
+
+-- The error label: the refused box's automatic-production row, whose id travels as the box number.
+INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, tipo, id_idioma, sql, ativo,
+                                  novo_layout, layout_etiqueta, layout_etiqueta_300dpi, layout_etiqueta_600dpi)
+VALUES (2, 'Etiqueta de erro da esteira', NULL, NULL, 'ETQ', 1,
+        'SELECT pa.id_producao_automatica AS registro, pa.mensagem_erro AS mensagem, pa.string_plc AS leitura, pa.data_criacao AS criacao FROM korva_pcp.producao_automatica pa WHERE pa.id_producao_automatica = :NUMERO_CAIXA',
+        1, 1,
+        '^XA^CI28^PW800^LL400^FO30,30^A0N,40,40^FDCAIXA RECUSADA^FS^FO30,90^A0N,26,26^FB740,4,0,L^FD<<mensagem>>^FS^FO30,220^A0N,24,24^FDLeitura: <<leitura>>^FS^FO30,260^A0N,24,24^FDRegistro <<registro>> - <<criacao>>^FS^XZ',
+        '^XA^CI28^PW1200^LL600^FO45,45^A0N,60,60^FDCAIXA RECUSADA^FS^FO45,135^A0N,39,39^FB1110,4,0,L^FD<<mensagem>>^FS^FO45,330^A0N,36,36^FDLeitura: <<leitura>>^FS^FO45,390^A0N,36,36^FDRegistro <<registro>> - <<criacao>>^FS^XZ',
+        '^XA^CI28^PW2400^LL1200^FO90,90^A0N,120,120^FDCAIXA RECUSADA^FS^FO90,270^A0N,78,78^FB2220,4,0,L^FD<<mensagem>>^FS^FO90,660^A0N,72,72^FDLeitura: <<leitura>>^FS^FO90,780^A0N,72,72^FDRegistro <<registro>> - <<criacao>>^FS^XZ');
+
+-- ---------------------------------------------------------------------------------------------------------------
+-- Products and packaging
+-- ---------------------------------------------------------------------------------------------------------------
+
+INSERT INTO korva_ven.linha_produto (id_linha_produto, descricao, origem) VALUES (1, 'Cortes suínos', 'P');
+
+INSERT INTO korva_ven.grupo_produto (id_grupo_produto, descricao, id_familia_produto) VALUES (1, 'Cortes de suíno', 1);
+
+INSERT INTO korva_pcp.familia_produto (id_familia_produto, descricao) VALUES (1, 'Suínos');
+
+INSERT INTO korva_mat.material (id_material, descricao, id_layout_exp, codigo_almoxarifado) VALUES
+    (1, 'Caixa de cortes suínos', 1, 10);
+
+INSERT INTO korva_ven.embalagem (id_embalagem, descricao, peso_embalagem, utiliza_embalagem_plastica,
+                                 peso_embalagem_plastica) VALUES
+    (1, 'Caixa de papelão 60x40', 0.45, 0, 0),
+    (2, 'Caixa de papelão com saco plástico', 0.45, 1, 0.015);
+
+INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, ativo, id_linha_produto,
+                               id_grupo_produto, id_material, id_embalagem, codigo_almoxarifado,
+                               codigo_unidade_medida, peso_liquido, peso_bruto, tara_producao, dias_validade,
+                               calcula_validade_sobre, permite_peso_padrao, tipo_peso_padrao,
+                               variacao_peso_padrao_minimo, variacao_peso_padrao_maximo,
+                               percentual_variacao_embalagem, tipo_classificacao, utiliza_gancheira,
+                               tara_gancheira, tara_carretilha, exige_etiqueta_interna, lote_abate_etiqueta) VALUES
+    (1, '1001', 'Pernil suíno congelado cx 20 kg', 1, 1, 1, 1, 1, 10, 'KG', 20, 20.45, 0, 365, 'E', 0, NULL,
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+    (2, '1002', 'Lombo suíno resfriado cx 15 kg', 1, 1, 1, 1, 1, 10, 'KG', 15, 15.45, 0, 30, 'E', 0, NULL,
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+    (3, '1003', 'Costela suína peso padrão 12 kg', 1, 1, 1, 1, 1, 10, 'KG', 12, 12.45, 0, 180, 'E', 1, 'A',
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+    (4, '1004', 'Paleta suína peso padrão variável 18 kg', 1, 1, 1, 1, 1, 10, 'KG', 18, 18.45, 0, 180, 'E', 1,
+     'V', 0.5, 0.5, 30, NULL, 0, NULL, NULL, 0, 0),
+    (5, '1005', 'Barriga suína congelada cx 10 kg', 1, 1, 1, 1, 2, 10, 'KG', 10, 10.45, 0, 365, 'E', 0, NULL,
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0);
+
+INSERT INTO korva_ven.produto_pcp (sequencial_produto, id_idioma, descricao) VALUES
+    (1, 1, 'Pernil suíno congelado'),
+    (1, 3, 'Frozen pork leg'),
+    (2, 1, 'Lombo suíno resfriado'),
+    (2, 3, 'Chilled pork loin'),
+    (3, 1, 'Costela suína'),
+    (3, 3, 'Pork ribs'),
+    (4, 1, 'Paleta suína'),
+    (4, 3, 'Pork shoulder'),
+    (5, 1, 'Barriga suína congelada'),
+    (5, 3, 'Frozen pork belly');
+
+-- ---------------------------------------------------------------------------------------------------------------
+-- Production lines: one per conveyor supplier and one with its own reader and scale
+-- ---------------------------------------------------------------------------------------------------------------
+
+INSERT INTO korva_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, ativa,
+                                      utiliza_esteira_automatizada, fornecedor_esteira_automat, host_automatizacao,
+                                      port_automatizacao, timeout_pesagem, imprime_etiqueta_erro,
+                                      id_layout_pre_etq_erro, pre_etiqueta_id_tabela_pcp, tipo_processo,
+                                      codigo_fabrica, desativar_controle_pc_produz, codigo_almoxarifado_producao,
+                                      permite_selecionar_op, utiliza_processo_producao) VALUES
+    (1, 1, 'Linha 01 - Esteira Aplipack', 1, 1, 'Aplipack', '127.0.0.1', 9101, 7000, 1, 2, 0, 'D', '7', 1, 10, 0, 0),
+    (2, 1, 'Linha 02 - Esteira Asuan', 1, 1, 'Asuan', NULL, NULL, 7000, 1, 2, 0, 'D', '7', 1, 10, 0, 0),
+    (3, 1, 'Linha 03 - Esteira Torfresma', 1, 1, 'Torfresma', NULL, 9103, 7000, 1, 2, 0, 'D', '7', 1, 10, 0, 0),
+    (4, 2, 'Linha 04 - Esteira WR Automação', 1, 1, 'WR Automação', NULL, 9104, 7000, 1, 2, 0, 'D', '8', 1, 20, 0, 0),
+    (5, 2, 'Linha 05 - Balança e Leitor', 1, 1, NULL, NULL, NULL, 3000, 1, 2, 0, 'D', '8', 1, 20, 0, 0);
+
+INSERT INTO korva_pcp.usuario_linha_producao (usuario, id_linha_producao) VALUES (:usuario, 1);
+INSERT INTO korva_pcp.usuario_linha_producao (usuario, id_linha_producao) VALUES (:usuario, 2);
+INSERT INTO korva_pcp.usuario_linha_producao (usuario, id_linha_producao) VALUES (:usuario, 3);
+INSERT INTO korva_pcp.usuario_linha_producao (usuario, id_linha_producao) VALUES (:usuario, 4);
+INSERT INTO korva_pcp.usuario_linha_producao (usuario, id_linha_producao) VALUES (:usuario, 5);
+
+INSERT INTO korva_pcp.processo (id_processo, descricao, agrupar) VALUES (1, 'Embalagem', 'EMB');
+
+INSERT INTO korva_pcp.linha_producao_processo (id_linha_producao, id_processo, sequencia, pesagem_saida,
+                                               codigo_almoxarifado) VALUES
+    (1, 1, 1, 'M', 10),
+    (2, 1, 1, 'M', 10),
+    (3, 1, 1, 'M', 10),
+    (4, 1, 1, 'M', 20),
+    (5, 1, 1, 'M', 20);
+
+-- ---------------------------------------------------------------------------------------------------------------
+-- Today's production orders, their items and their running hours
+-- ---------------------------------------------------------------------------------------------------------------
+
+INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, prioridade, operacao, origem,
+                                  data_programacao, id_linha_producao, codigo_almoxarifado)
+VALUES (101, 1, 'OP do dia - Linha 01', 'A', 1, 'P', 'P', :hoje, 1, 10);
+INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, prioridade, operacao, origem,
+                                  data_programacao, id_linha_producao, codigo_almoxarifado)
+VALUES (102, 1, 'OP do dia - Linha 02', 'A', 1, 'P', 'P', :hoje, 2, 10);
+INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, prioridade, operacao, origem,
+                                  data_programacao, id_linha_producao, codigo_almoxarifado)
+VALUES (103, 1, 'OP do dia - Linha 03', 'A', 1, 'P', 'P', :hoje, 3, 10);
+INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, prioridade, operacao, origem,
+                                  data_programacao, id_linha_producao, codigo_almoxarifado)
+VALUES (104, 2, 'OP do dia - Linha 04', 'A', 1, 'P', 'P', :hoje, 4, 20);
+INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, prioridade, operacao, origem,
+                                  data_programacao, id_linha_producao, codigo_almoxarifado)
+VALUES (105, 2, 'OP do dia - Linha 05', 'A', 1, 'P', 'P', :hoje, 5, 20);
+
+-- Items: 1 000 boxes each (5 % tolerance), 1 to 40 pieces a box, weight limits from the product's gross weight.
+INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,
+                                       prioridade_producao, codigo_almoxarifado, id_parametro_lote, quantidade,
+                                       tolerancia, tipo_unidade_medida, quantidade_produzida, qtd_minima_pecas,
+                                       qtd_maxima_pecas, imprime_validade, id_idioma, id_layout_exp,
+                                       fator_rastreabilidade_desossa) VALUES
+    (1011, 101, 1, 'A', 1, 10, 1, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1012, 101, 2, 'A', 2, 10, 1, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1013, 101, 3, 'A', 3, 10, 1, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1021, 102, 1, 'A', 1, 10, 1, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1024, 102, 4, 'A', 2, 10, 1, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1032, 103, 2, 'A', 1, 10, 1, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1035, 103, 5, 'A', 2, 10, 1, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1041, 104, 1, 'A', 1, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1043, 104, 3, 'A', 2, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1051, 105, 1, 'A', 1, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1052, 105, 2, 'A', 2, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1054, 105, 4, 'A', 3, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1055, 105, 5, 'A', 4, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1);
+
+INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_pcp, data_inicio, data_fim, usuario)
+VALUES (1, 101, :hoje, NULL, 'DEMO');
+INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_pcp, data_inicio, data_fim, usuario)
+VALUES (2, 102, :hoje, NULL, 'DEMO');
+INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_pcp, data_inicio, data_fim, usuario)
+VALUES (3, 103, :hoje, NULL, 'DEMO');
+INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_pcp, data_inicio, data_fim, usuario)
+VALUES (4, 104, :hoje, NULL, 'DEMO');
+INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_pcp, data_inicio, data_fim, usuario)
+VALUES (5, 105, :hoje, NULL, 'DEMO');
+
+-- ---------------------------------------------------------------------------------------------------------------
+-- Pre-labels printed at boxing today (id_alfa: the seven characters an Aplipack conveyor reads)
+-- ---------------------------------------------------------------------------------------------------------------
+
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (10001, '0010001', 1, 1, 101, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (10002, '0010002', 1, 1, 101, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (10003, '0010003', 1, 2, 101, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (10004, '0010004', 1, 3, 101, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (20001, '0020001', 2, 1, 102, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (20002, '0020002', 2, 1, 102, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (20003, '0020003', 2, 4, 102, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (20004, '0020004', 2, 4, 102, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (30001, '0030001', 3, 2, 103, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (30002, '0030002', 3, 2, 103, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (30003, '0030003', 3, 5, 103, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (30004, '0030004', 3, 5, 103, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (40001, '0040001', 4, 1, 104, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (40002, '0040002', 4, 1, 104, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (40003, '0040003', 4, 3, 104, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (40004, '0040004', 4, 3, 104, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (50001, '0050001', 5, 1, 105, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (50002, '0050002', 5, 2, 105, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (50003, '0050003', 5, 4, 105, :agora, 'N');
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra) VALUES (50004, '0050004', 5, 5, 105, :agora, 'N');
+
+-- ---------------------------------------------------------------------------------------------------------------
+-- This station's peripherals, one row per company
+-- ---------------------------------------------------------------------------------------------------------------
+
+-- Scale model: a Toledo Prix 3 read by the generic interpreter.
+INSERT INTO korva_pcp.balanca (id_balanca, nome_modelo_balanca, descricao, rotina, forma_envio_peso,
+                               posicao_inicio_seq_pesagem, tamanho_seq_pesagem) VALUES
+    (1, 'Toledo Prix 3', 'Balança de plataforma Toledo Prix 3', 'G', 0, 0, 0);
+
+-- First company: conveyor lines only; the label printer, 203 dpi, and the tags of the Asuan PLC.
+INSERT INTO korva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, balanca,
+                                         utiliza_estabilizacao_balanca, utiliza_estabilizacao_balancao,
+                                         usa_spool_impressao_etiqueta, terminal_sem_porta_serial,
+                                         porta_impressora_1, porta_impressora_2, resolucao_impressora_zebra,
+                                         plc_tag_server, plc_tag_identificador, plc_tag_read_item1,
+                                         plc_tag_write_item1)
+VALUES (1, 1, :estacao, NULL, 1, 1, 0, 0, '/tmp/korva-etiquetas.zpl', NULL, '1', 'Korva.Simulador.OPC',
+        'Esteira.LeituraPronta', 'Esteira.Leitura', 'Esteira.EstacaoDisponivel');
+
+-- Second company: the reader on COM2 (9600 8N1) and the scale on COM3, which sends STX, six digits in grams
+-- and ETX; a weight is stable after three equal readings.
+INSERT INTO korva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, balanca, armazena_buffer,
+                                         porta, sleep, utiliza_estabilizacao_balanca,
+                                         utiliza_estabilizacao_balancao, tamanho_string, numero_decimais,
+                                         inicio_string, fim_string, posicoes_peso, posicoes_estab,
+                                         quantidade_verificacao_peso, variacao_verificacao_peso, bits_segundos,
+                                         bits_dados, bits_parada, paridade, controle_fluxo, intervalo_peso,
+                                         porta_leitor, tipo_leitor, bits_segundos_leitor, bits_dados_leitor,
+                                         bits_parada_leitor, paridade_leitor, controle_fluxo_leitor,
+                                         enviar_feedback_leitor_serial, usa_spool_impressao_etiqueta,
+                                         terminal_sem_porta_serial, porta_impressora_1, resolucao_impressora_zebra)
+VALUES (2, 2, :estacao, 'Toledo Prix 3', 0, 'COM3', 0, 0, 1, 6, 3, 2, 3, 1, 0, 3, 0, 9600, 8, 1, 'NENHUM',
+        'NENHUM', 0, 'COM2', 'SERIAL', 9600, 8, 1, 'NENHUM', 'NENHUM', 0, 0, 0, '/tmp/korva-etiquetas.zpl', '1');
+
+-- Its scales: the line's platform scale on the serial port (the default) and a network scale.
+INSERT INTO korva_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, id_balanca,
+                                              descricao_balanca, padrao, comunicacao, ip, ip_porta,
+                                              detectar_porta_serial, porta, tamanho_buffer,
+                                              protocolo_captura_peso) VALUES
+    (1, 2, 1, 'Balança da Linha 05', 1, 'S', NULL, NULL, 0, 'COM3', 0, 0),
+    (2, 2, 1, 'Balança de rede da expedição', 0, 'I', '127.0.0.1', 9105, 0, NULL, 0, 0);
