@@ -180,6 +180,9 @@ QString HexParaTexto(const QByteArray &hex)
             break;
         buffer.append(char(value));
     }
+    // A lone last byte is the low half of a character whose high half is zero ("410" reads as "A").
+    if (buffer.size() % 2)
+        buffer.append('\0');
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer.constData()), buffer.size() / 2);
 }
 

@@ -88,18 +88,38 @@ QStringList splitStatements(const QString &script)
     return statements;
 }
 
+// The statement without its comments: drivers look for placeholders in comments too.
+static QString withoutComments(const QString &statement)
+{
+    QString code;
+    bool inQuote = false;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar c = statement.at(i);
+        if (c == QLatin1Char('\''))
+            inQuote = !inQuote;
+        if (!inQuote && c == QLatin1Char('-') && i + 1 < statement.size() && statement.at(i + 1) == QLatin1Char('-')) {
+            while (i < statement.size() && statement.at(i) != QLatin1Char('\n'))
+                ++i;
+            code.append(QLatin1Char('\n'));
+            continue;
+        }
+        code.append(c);
+    }
+    return code.trimmed();
+}
+
 void runScript(const QSqlDatabase &db, const QString &script, const QVariantMap &values)
 {
-    for (const QString &statement : splitStatements(script)) {
+    static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):(\\w+)"));
+    for (const QString &text : splitStatements(script)) {
+        const QString statement = withoutComments(text);
         Query query(db);
         query << statement;
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-            static const QRegularExpression word(QStringLiteral("\\w"));
-            const QString placeholder = QLatin1Char(':') + it.key();
-            const qsizetype at = statement.indexOf(placeholder);
-            if (at >= 0 && (at + placeholder.size() >= statement.size()
-                            || !word.match(statement.at(at + placeholder.size())).hasMatch()))
-                query.bind(it.key(), it.value());
+        auto matches = placeholder.globalMatch(statement);
+        while (matches.hasNext()) {
+            const QString name = matches.next().captured(1);
+            if (values.contains(name))
+                query.bind(name, values.value(name));
         }
         query.exec();
     }
