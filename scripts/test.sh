@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the PostgreSQL test server and runs every test on SQLite and
+# PostgreSQL; then runs them again in a build with the address and undefined-behaviour sanitizers.
+# KORVA_SKIP_SANITIZERS=1 runs the plain build only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+bash scripts/start-postgres.sh
+
+export KORVA_TEST_PGHOST=localhost KORVA_TEST_PGPORT=5432
+export KORVA_TEST_PGUSER=korva_test KORVA_TEST_PGPASSWORD=korva_test
+export KORVA_REQUIRE_POSTGRES=1
+export QT_QPA_PLATFORM=offscreen
+
+jobs=$(nproc)
+
+run_suite() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j"$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j1
+}
+
+echo "== build and tests (debug) =="
+run_suite build-test -DCMAKE_BUILD_TYPE=Debug
+
+if [ "${KORVA_SKIP_SANITIZERS:-0}" != 1 ]; then
+    echo "== build and tests (address + undefined sanitizers) =="
+    # Qt and the system libraries are not instrumented: leaks inside them are not ours to report.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON
+fi
