@@ -60,8 +60,8 @@ std::optional<QDateTime> dateTimeOf(sqlite3_value *value)
     if (v.isNull())
         return std::nullopt;
     const QString text = v.toString().trimmed();
-    for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                               "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+    for (const char *format : { "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+             "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd" }) {
         const QDateTime parsed = QDateTime::fromString(text, QString::fromLatin1(format));
         if (parsed.isValid())
             return parsed;
@@ -153,14 +153,14 @@ void gravaInconsistencia(sqlite3_context *ctx, int, sqlite3_value **)
 {
     guarded(ctx, [&] {
         const QString usuario = sessionOf(ctx)->usuario;
-        runHere(ctx, "DELETE FROM korva_fis.inconsistencia_contabilizacao WHERE usuario = ?", {usuario});
+        runHere(ctx, "DELETE FROM korva_fis.inconsistencia_contabilizacao WHERE usuario = ?", { usuario });
         runHere(ctx,
-                "INSERT INTO korva_fis.inconsistencia_contabilizacao"
-                " (codigo_empresa, data, chave, especie, documento, descricao_erro, usuario)"
-                " SELECT p.codigo_empresa, p.data, p.chave, p.especie, p.documento, p.descricao_erro, p.usuario"
-                " FROM korva_fis.inconsistencia_contabil_pendente p WHERE p.usuario = ?"
-                " ORDER BY p.id_inconsistencia",
-                {usuario});
+            "INSERT INTO korva_fis.inconsistencia_contabilizacao"
+            " (codigo_empresa, data, chave, especie, documento, descricao_erro, usuario)"
+            " SELECT p.codigo_empresa, p.data, p.chave, p.especie, p.documento, p.descricao_erro, p.usuario"
+            " FROM korva_fis.inconsistencia_contabil_pendente p WHERE p.usuario = ?"
+            " ORDER BY p.id_inconsistencia",
+            { usuario });
         setResult(ctx, QVariant());
     });
 }
@@ -169,7 +169,7 @@ void zeraInconsistencia(sqlite3_context *ctx, int, sqlite3_value **)
 {
     guarded(ctx, [&] {
         runHere(ctx, "DELETE FROM korva_fis.inconsistencia_contabil_pendente WHERE usuario = ?",
-                {sessionOf(ctx)->usuario});
+            { sessionOf(ctx)->usuario });
         setResult(ctx, QVariant());
     });
 }
@@ -180,7 +180,7 @@ void setarDataUtilizacao(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
         runHere(ctx, "UPDATE korva_ven.layout_exp SET data_utilizacao = ? WHERE id_layout_exp = ?",
-                {dateTimeText(QDateTime::currentDateTime()), numberArgument(argv[0])});
+            { dateTimeText(QDateTime::currentDateTime()), numberArgument(argv[0]) });
         setResult(ctx, QVariant());
     });
 }
@@ -197,11 +197,11 @@ void pesoBrutoProduto(sqlite3_context *ctx, int, sqlite3_value **argv)
         double pesoEmbalagem = 0;
         double pesoPlastico = 0;
         const auto rows = runHere(ctx,
-                                  "SELECT coalesce(e.peso_embalagem, 0), coalesce(e.utiliza_embalagem_plastica, 0),"
-                                  " coalesce(e.peso_embalagem_plastica, 0)"
-                                  " FROM korva_ven.produto p JOIN korva_ven.embalagem e ON e.id_embalagem = p.id_embalagem"
-                                  " WHERE p.sequencial_produto = ?",
-                                  {produto});
+            "SELECT coalesce(e.peso_embalagem, 0), coalesce(e.utiliza_embalagem_plastica, 0),"
+            " coalesce(e.peso_embalagem_plastica, 0)"
+            " FROM korva_ven.produto p JOIN korva_ven.embalagem e ON e.id_embalagem = p.id_embalagem"
+            " WHERE p.sequencial_produto = ?",
+            { produto });
         if (!rows.isEmpty()) {
             pesoEmbalagem = rows.first().at(0).toDouble();
             if (rows.first().at(1).toDouble() == 1)
@@ -218,7 +218,7 @@ void setarPortaSerialBalanca(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
         runHere(ctx, "UPDATE korva_pcp.parametro_balanca_item SET porta = ? WHERE id_parametro_balanca_item = ?",
-                {textArgument(argv[1]), numberArgument(argv[0])});
+            { textArgument(argv[1]), numberArgument(argv[0]) });
         setResult(ctx, QVariant());
     });
 }
@@ -227,16 +227,17 @@ void setarPortaSerialBalanca(sqlite3_context *ctx, int, sqlite3_value **argv)
 QList<QVariantList> ultimoHistorico(sqlite3_context *ctx, const QVariant &tabelaPcp)
 {
     return runHere(ctx,
-                   "SELECT data_inicio, data_fim FROM korva_pcp.historico_horas_tabela_pcp WHERE id_tabela_pcp = ?"
-                   " ORDER BY data_inicio DESC, id_historico_horas DESC LIMIT 1",
-                   {tabelaPcp});
+        "SELECT data_inicio, data_fim FROM korva_pcp.historico_horas_tabela_pcp WHERE id_tabela_pcp = ?"
+        " ORDER BY data_inicio DESC, id_historico_horas DESC LIMIT 1",
+        { tabelaPcp });
 }
 
 void situacaoTabelaPcp(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
         const QVariant tabelaPcp = numberArgument(argv[0]);
-        const auto ordem = runHere(ctx, "SELECT situacao FROM korva_pcp.tabela_pcp WHERE id_tabela_pcp = ?", {tabelaPcp});
+        const auto ordem
+            = runHere(ctx, "SELECT situacao FROM korva_pcp.tabela_pcp WHERE id_tabela_pcp = ?", { tabelaPcp });
         if (ordem.isEmpty()) {
             setResult(ctx, QVariant());
             return;
@@ -270,20 +271,20 @@ void situacaoHistorico(sqlite3_context *ctx, int, sqlite3_value **argv)
 void visualizaOpTurno(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
-        const QVariantList chave{numberArgument(argv[0]), numberArgument(argv[1])};
+        const QVariantList chave { numberArgument(argv[0]), numberArgument(argv[1]) };
         const auto restricoes = runHere(ctx,
-                                        "SELECT count(*) FROM korva_pcp.tabela_pcp_turno"
-                                        " WHERE id_tabela_pcp = ? AND id_linha_producao = ?",
-                                        chave);
+            "SELECT count(*) FROM korva_pcp.tabela_pcp_turno"
+            " WHERE id_tabela_pcp = ? AND id_linha_producao = ?",
+            chave);
         if (restricoes.first().first().toLongLong() == 0) {
             setResult(ctx, 1);
             return;
         }
         const auto turnos = runHere(ctx,
-                                    "SELECT t.hora_inicio, t.hora_fim FROM korva_pcp.tabela_pcp_turno tt"
-                                    " JOIN korva_pcp.turno t ON t.id_turno = tt.id_turno"
-                                    " WHERE tt.id_tabela_pcp = ? AND tt.id_linha_producao = ?",
-                                    chave);
+            "SELECT t.hora_inicio, t.hora_fim FROM korva_pcp.tabela_pcp_turno tt"
+            " JOIN korva_pcp.turno t ON t.id_turno = tt.id_turno"
+            " WHERE tt.id_tabela_pcp = ? AND tt.id_linha_producao = ?",
+            chave);
         const QString agora = QTime::currentTime().toString(QStringLiteral("HH:mm"));
         for (const QVariantList &turno : turnos) {
             const QString inicio = turno.at(0).toString();
@@ -310,13 +311,26 @@ QString etiquetaLote(const QDate &data, const QString &codigoProduto, qlonglong 
             ++n;
         QString valor;
         switch (c.unicode()) {
-        case 'D': valor = QString::number(data.day()); break;
-        case 'M': valor = QString::number(data.month()); break;
-        case 'J': valor = QString::number(data.dayOfYear()); break;
-        case 'A': valor = QString::number(data.year()); break;
-        case 'S': valor = QString::number(sequencia); break;
-        case 'P': valor = codigoProduto; break;
-        default: valor = QString(n, c);
+        case 'D':
+            valor = QString::number(data.day());
+            break;
+        case 'M':
+            valor = QString::number(data.month());
+            break;
+        case 'J':
+            valor = QString::number(data.dayOfYear());
+            break;
+        case 'A':
+            valor = QString::number(data.year());
+            break;
+        case 'S':
+            valor = QString::number(sequencia);
+            break;
+        case 'P':
+            valor = codigoProduto;
+            break;
+        default:
+            valor = QString(n, c);
         }
         if (c == QLatin1Char('A') && n < 4)
             valor = valor.rightJustified(4, QLatin1Char('0')).right(n);
@@ -339,8 +353,8 @@ void etiquetaLoteRoutine(sqlite3_context *ctx, int, sqlite3_value **argv)
         const QVariant codigo = textArgument(argv[1]);
         const double sequencia = std::trunc(numberOf(argv[2]).value_or(0));
         const QVariant formato = textArgument(argv[3]);
-        setResult(ctx, etiquetaLote(data->date(), trimSpaces(codigo.toString()), qlonglong(sequencia),
-                                    formato.toString()));
+        setResult(
+            ctx, etiquetaLote(data->date(), trimSpaces(codigo.toString()), qlonglong(sequencia), formato.toString()));
     });
 }
 
@@ -348,8 +362,8 @@ QString loteEntradaKey(sqlite3_value *nome)
 {
     const QString name = argument(nome).toString().toLower();
     if (name != QLatin1String("v_cancelando_impressao") && name != QLatin1String("v_motivo_nao_impressao"))
-        throw std::runtime_error("pkg_lote_entrada: variável " + argument(nome).toString().toStdString()
-                                 + " não existe");
+        throw std::runtime_error(
+            "pkg_lote_entrada: variável " + argument(nome).toString().toStdString() + " não existe");
     return QStringLiteral("pkg_lote_entrada.") + name;
 }
 
@@ -380,18 +394,17 @@ void contaCorrenteLoteIncluir(sqlite3_context *ctx, int, sqlite3_value **argv)
         if (estorno.isNull())
             estorno = 0;
         runHere(ctx,
-                "INSERT INTO korva_pcp.conta_corrente_lote"
-                " (id_conta_corrente_lote, id_lote_entrada, id_nota_fiscal, id_item_nota_fiscal, id_ordem_carregamento,"
-                " id_pallet, id_requisicao, sequencial_produto, codigo_almoxarifado, numero_caixa, data_movimento, peso,"
-                " id_lote_origem, tipo_movimento, especie_movimento, observacao, entrada_saida, estorno, data_criacao,"
-                " usuario_criacao)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {id, numberArgument(argv[0]), numberArgument(argv[1]), numberArgument(argv[2]),
-                 numberArgument(argv[3]), numberArgument(argv[4]), numberArgument(argv[5]), numberArgument(argv[6]),
-                 numberArgument(argv[7]), textArgument(argv[8]), data ? QVariant(dateTimeText(*data)) : QVariant(),
-                 numberArgument(argv[10]), numberArgument(argv[11]), numberArgument(argv[12]), textArgument(argv[13]),
-                 textArgument(argv[14]), textArgument(argv[15]), estorno,
-                 dateTimeText(QDateTime::currentDateTime()), sessionOf(ctx)->usuario});
+            "INSERT INTO korva_pcp.conta_corrente_lote"
+            " (id_conta_corrente_lote, id_lote_entrada, id_nota_fiscal, id_item_nota_fiscal, id_ordem_carregamento,"
+            " id_pallet, id_requisicao, sequencial_produto, codigo_almoxarifado, numero_caixa, data_movimento, peso,"
+            " id_lote_origem, tipo_movimento, especie_movimento, observacao, entrada_saida, estorno, data_criacao,"
+            " usuario_criacao)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            { id, numberArgument(argv[0]), numberArgument(argv[1]), numberArgument(argv[2]), numberArgument(argv[3]),
+                numberArgument(argv[4]), numberArgument(argv[5]), numberArgument(argv[6]), numberArgument(argv[7]),
+                textArgument(argv[8]), data ? QVariant(dateTimeText(*data)) : QVariant(), numberArgument(argv[10]),
+                numberArgument(argv[11]), numberArgument(argv[12]), textArgument(argv[13]), textArgument(argv[14]),
+                textArgument(argv[15]), estorno, dateTimeText(QDateTime::currentDateTime()), sessionOf(ctx)->usuario });
         setResult(ctx, QVariant());
     });
 }
@@ -407,22 +420,22 @@ void registerPlantRoutines(sqlite3 *db, SessionState *state)
         Routine fn;
     };
     static const Entry routines[] = {
-        {"set_nls_parameters", 0, setNlsParameters},
-        {"pkg_korva_set_empresa", 1, setEmpresa},
-        {"pkg_korva_get_empresa", 0, getEmpresa},
-        {"pkg_erro_mensagem_erro", 1, mensagemErro},
-        {"pkg_inconsistencia_contabil_grava_inconsistencia", 0, gravaInconsistencia},
-        {"pkg_inconsistencia_contabil_zera_inconsistencia", 0, zeraInconsistencia},
-        {"pkg_layout_exp_setar_data_utilizacao", 1, setarDataUtilizacao},
-        {"peso_bruto_produto", 5, pesoBrutoProduto},
-        {"pkg_parametro_balanca_item_setar_porta_serial_balanca", 2, setarPortaSerialBalanca},
-        {"pkg_historico_horas_tabela_pcp_situacao_tabela_pcp", 1, situacaoTabelaPcp},
-        {"pkg_historico_horas_tabela_pcp_situacao_historico", 1, situacaoHistorico},
-        {"pkg_linha_producao_visualizaopturno", 3, visualizaOpTurno},
-        {"pkg_lote_separacao_etiqueta_lote", 4, etiquetaLoteRoutine},
-        {"pkg_lote_entrada_set", 2, loteEntradaSet},
-        {"pkg_lote_entrada_get", 1, loteEntradaGet},
-        {"pkg_conta_corrente_lote_incluir", 17, contaCorrenteLoteIncluir},
+        { "set_nls_parameters", 0, setNlsParameters },
+        { "pkg_korva_set_empresa", 1, setEmpresa },
+        { "pkg_korva_get_empresa", 0, getEmpresa },
+        { "pkg_erro_mensagem_erro", 1, mensagemErro },
+        { "pkg_inconsistencia_contabil_grava_inconsistencia", 0, gravaInconsistencia },
+        { "pkg_inconsistencia_contabil_zera_inconsistencia", 0, zeraInconsistencia },
+        { "pkg_layout_exp_setar_data_utilizacao", 1, setarDataUtilizacao },
+        { "peso_bruto_produto", 5, pesoBrutoProduto },
+        { "pkg_parametro_balanca_item_setar_porta_serial_balanca", 2, setarPortaSerialBalanca },
+        { "pkg_historico_horas_tabela_pcp_situacao_tabela_pcp", 1, situacaoTabelaPcp },
+        { "pkg_historico_horas_tabela_pcp_situacao_historico", 1, situacaoHistorico },
+        { "pkg_linha_producao_visualizaopturno", 3, visualizaOpTurno },
+        { "pkg_lote_separacao_etiqueta_lote", 4, etiquetaLoteRoutine },
+        { "pkg_lote_entrada_set", 2, loteEntradaSet },
+        { "pkg_lote_entrada_get", 1, loteEntradaGet },
+        { "pkg_conta_corrente_lote_incluir", 17, contaCorrenteLoteIncluir },
     };
     for (const Entry &routine : routines)
         registerRoutine(db, routine.name, routine.args, routine.fn, state);
