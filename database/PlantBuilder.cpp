@@ -89,6 +89,7 @@ void PlantBuilder::create(bool replace)
             step(QStringLiteral("Criando índices, visões e gatilhos"));
             runScript(m_db, script(QStringLiteral("schema/sqlite/objects.sql")));
         }
+        runScript(m_db, script(QStringLiteral("schema/seed.sql")));
     } catch (...) {
         m_db.rollback();
         throw;

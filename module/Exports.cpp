@@ -26,6 +26,7 @@ namespace {
 struct LoadTimeBlock
 {
     LoadTimeBlock() { korva::module::carregar(); }
+    ~LoadTimeBlock() { korva::module::descarregar(); }
 };
 __attribute__((init_priority(65535))) LoadTimeBlock loadTimeBlock;
 } // namespace

@@ -40,7 +40,7 @@ void carregar()
     o.F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
     o.F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report;
     o.F_Erro = new TF_Erro;
-    o.DataModule_Library = new TDataModule_Library(QCoreApplication::instance());
+    o.DataModule_Library = new TDataModule_Library;
 
     // Dates the module writes with the default format read day/month/four-digit year, whatever the
     // machine's regional settings say.
@@ -107,6 +107,14 @@ void LibExit()
     }
     free(o.F_Erro);
     free(o.DataModule_Library);
+}
+
+void descarregar()
+{
+    if (!QCoreApplication::instance())
+        return;
+    delete objects().F_ProducaoAutomatizada.data();
+    LibExit();
 }
 
 } // namespace korva::module

@@ -32,6 +32,10 @@ Objects &objects();
 void carregar();
 bool carregado();
 
+// On unload: what LibExit left (a non-modal station window, or everything when LibExit was never called) goes,
+// while the host's application still exists to destroy it.
+void descarregar();
+
 void DBSync(QSqlDatabase *hostDb);
 void Ex_F_ProducaoAutomatizada(bool modal);
 void LibExit();

@@ -2,6 +2,7 @@
 // session company seen by connections of other threads.
 
 #include "Aliases.h"
+#include "Connection.h"
 #include "Error.h"
 #include "ModuleObjects.h"
 #include "Query.h"
@@ -80,6 +81,29 @@ private slots:
         module.closeDatabase();
         QVERIFY(plant->db.isOpen());
         QVERIFY(!Aliases::isBound(DataBase));
+    }
+
+    void otherConnectionsRowsAreNotRead()
+    {
+        if (plant->engine() != Engine::Postgres)
+            return; // a SQLite plant is one station's
+        const QSqlDatabase other = openPlant(plant->config, QStringLiteral("other-host"));
+        {
+            Query insert(other);
+            insert << "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)";
+            insert.exec();
+        }
+        writeRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+        TDataModule_Library module;
+        module.DBSync(&plant->db);
+        QCOMPARE(module.params(), QStringList{"LANGUAGE=2"});
+        Query left(other);
+        left << "SELECT c_value FROM korva.korva_session";
+        left.exec();
+        QVERIFY(left.next());
+        QCOMPARE(left.value(0).toString(), QStringLiteral("3"));
+        left.clear();
+        closePlant(QStringLiteral("other-host"));
     }
 
     void language_data()

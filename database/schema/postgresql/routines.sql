@@ -382,22 +382,21 @@ CREATE INDEX IF NOT EXISTS ix_historico_horas_ordem ON korva_pcp.historico_horas
 CREATE INDEX IF NOT EXISTS ix_lote_separacao_dia ON korva_pcp.lote_separacao (data_lote, sequencial_produto);
 CREATE INDEX IF NOT EXISTS ix_conta_corrente_lote_lote ON korva_pcp.conta_corrente_lote (id_lote_entrada);
 
+
 -- ---------------------------------------------------------------------------------------------------------------
--- Known error texts of both engines and what the user reads instead
+-- Session rows belong to the connection that wrote them: stations share this server, and one host's DBSync must
+-- never read or consume another's rows. korva.korva_session shows only the calling connection's rows; rows
+-- written through it are stamped with the connection's backend.
 -- ---------------------------------------------------------------------------------------------------------------
 
-INSERT INTO korva.mensagem_erro (id_mensagem_erro, fragmento, mensagem) VALUES
-    (1, 'duplicate key value violates unique constraint', 'Registro já cadastrado. Verifique os dados informados.'),
-    (2, 'UNIQUE constraint failed', 'Registro já cadastrado. Verifique os dados informados.'),
-    (3, 'violates foreign key constraint', 'O registro está ligado a outros registros e não pode ser alterado ou excluído.'),
-    (4, 'FOREIGN KEY constraint failed', 'O registro está ligado a outros registros e não pode ser alterado ou excluído.'),
-    (5, 'violates not-null constraint', 'Campo obrigatório não informado.'),
-    (6, 'NOT NULL constraint failed', 'Campo obrigatório não informado.'),
-    (7, 'value too long for type', 'Valor maior que o tamanho permitido para o campo.'),
-    (8, 'numeric field overflow', 'Valor numérico fora do limite permitido para o campo.'),
-    (9, 'division by zero', 'Divisão por zero no cálculo. Verifique os parâmetros do produto.'),
-    (10, 'deadlock detected', 'Registro bloqueado por outra estação. Tente novamente.'),
-    (11, 'database is locked', 'Banco de dados ocupado por outra estação. Tente novamente.'),
-    (12, 'server closed the connection unexpectedly', 'A conexão com o banco de dados foi perdida. Reinicie o sistema.'),
-    (13, 'CTB_ONLINE', 'Inconsistência na contabilização on-line. Verifique as inconsistências contábeis.')
-ON CONFLICT (id_mensagem_erro) DO NOTHING;
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = 'korva' AND tablename = 'korva_session') THEN
+        ALTER TABLE korva.korva_session RENAME TO korva_session_linhas;
+        ALTER TABLE korva.korva_session_linhas ADD COLUMN sessao integer NOT NULL DEFAULT pg_backend_pid();
+    END IF;
+END
+$$;
+
+CREATE OR REPLACE VIEW korva.korva_session AS
+    SELECT name, c_value, n_value FROM korva.korva_session_linhas WHERE sessao = pg_backend_pid();

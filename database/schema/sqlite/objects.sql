@@ -54,21 +54,3 @@ CREATE INDEX IF NOT EXISTS korva_pcp.ix_historico_horas_ordem ON historico_horas
 CREATE INDEX IF NOT EXISTS korva_pcp.ix_lote_separacao_dia ON lote_separacao (data_lote, sequencial_produto);
 CREATE INDEX IF NOT EXISTS korva_pcp.ix_conta_corrente_lote_lote ON conta_corrente_lote (id_lote_entrada);
 
--- ---------------------------------------------------------------------------------------------------------------
--- Known error texts of both engines and what the user reads instead (the same rows as PostgreSQL's)
--- ---------------------------------------------------------------------------------------------------------------
-
-INSERT OR IGNORE INTO korva.mensagem_erro (id_mensagem_erro, fragmento, mensagem) VALUES
-    (1, 'duplicate key value violates unique constraint', 'Registro já cadastrado. Verifique os dados informados.'),
-    (2, 'UNIQUE constraint failed', 'Registro já cadastrado. Verifique os dados informados.'),
-    (3, 'violates foreign key constraint', 'O registro está ligado a outros registros e não pode ser alterado ou excluído.'),
-    (4, 'FOREIGN KEY constraint failed', 'O registro está ligado a outros registros e não pode ser alterado ou excluído.'),
-    (5, 'violates not-null constraint', 'Campo obrigatório não informado.'),
-    (6, 'NOT NULL constraint failed', 'Campo obrigatório não informado.'),
-    (7, 'value too long for type', 'Valor maior que o tamanho permitido para o campo.'),
-    (8, 'numeric field overflow', 'Valor numérico fora do limite permitido para o campo.'),
-    (9, 'division by zero', 'Divisão por zero no cálculo. Verifique os parâmetros do produto.'),
-    (10, 'deadlock detected', 'Registro bloqueado por outra estação. Tente novamente.'),
-    (11, 'database is locked', 'Banco de dados ocupado por outra estação. Tente novamente.'),
-    (12, 'server closed the connection unexpectedly', 'A conexão com o banco de dados foi perdida. Reinicie o sistema.'),
-    (13, 'CTB_ONLINE', 'Inconsistência na contabilização on-line. Verifique as inconsistências contábeis.');
