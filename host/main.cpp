@@ -61,6 +61,11 @@ void writeSessionRows(const QSqlDatabase &db, const PlantConfig &config, int lan
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        fail(QStringLiteral("no display: the station runs offscreen, invisible (QT_QPA_PLATFORM=offscreen)."));
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korva-host"));
 

@@ -1,0 +1,70 @@
+// korva-host as an operator starts it: clear messages and distinct exit codes when it cannot run.
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestHost : public QObject
+{
+    Q_OBJECT
+
+    static QString program(const QString &name)
+    {
+        return QDir(QStringLiteral(KORVA_BIN_DIR)).filePath(name);
+    }
+
+    static QProcess *run(const QString &name, const QStringList &arguments)
+    {
+        auto *process = new QProcess;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("KORVA_DB_PASSWORD"), QStringLiteral("not-the-password"));
+        process->setProcessEnvironment(environment);
+        process->start(program(name), arguments);
+        process->waitForFinished(60000);
+        return process;
+    }
+
+private slots:
+    void refusesWhatItCannotOpen_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no plant in the folder") << QStringList{"--sqlite", "/nonexistent/plant"} << 2
+                                                << "Planta não encontrada";
+        QTest::newRow("server refuses the login")
+            << QStringList{"--postgres", "--host", "127.0.0.1", "--port", "1", "--dbname", "korva"} << 2
+            << "Não foi possível abrir o banco de dados";
+    }
+    void refusesWhatItCannotOpen()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        std::unique_ptr<QProcess> host(run(QStringLiteral("korva-host"), arguments));
+        QCOMPARE(host->exitCode(), exitCode);
+        const QString errors = QString::fromUtf8(host->readAllStandardError());
+        QVERIFY2(errors.contains(message), qPrintable(errors));
+        QVERIFY(!errors.contains(QLatin1String("not-the-password")));
+    }
+
+    void refusesAModuleItCannotLoad()
+    {
+        QTemporaryDir plant;
+        std::unique_ptr<QProcess> init(run(QStringLiteral("korva-db"), {"init", "--sqlite", plant.path()}));
+        QCOMPARE(init->exitCode(), 0);
+        std::unique_ptr<QProcess> again(run(QStringLiteral("korva-db"), {"init", "--sqlite", plant.path()}));
+        QCOMPARE(again->exitCode(), 2);
+        QVERIFY(QString::fromUtf8(again->readAllStandardError()).contains(QLatin1String("Já existe uma planta")));
+
+        std::unique_ptr<QProcess> host(
+            run(QStringLiteral("korva-host"), {"--sqlite", plant.path(), "--module", "/nonexistent/module.so"}));
+        QCOMPARE(host->exitCode(), 3);
+        QVERIFY(QString::fromUtf8(host->readAllStandardError()).contains(QLatin1String("não foi possível carregar o módulo")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHost)
+#include "tst_host.moc"
