@@ -6,9 +6,10 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QMutex>
 #include <QThread>
 #include <QThreadStorage>
+
+#include <mutex>
 
 namespace korva::db::Aliases {
 
@@ -25,7 +26,7 @@ struct Binding
 
 struct Registry
 {
-    QMutex mutex;
+    std::mutex mutex; // a standard mutex, so that the thread sanitizer sees what it guards
     QHash<QString, Binding> bindings;
     QString rolePassword;
     quint64 nextConnection = 0;
@@ -66,26 +67,26 @@ void adopt(const QString &alias, const QSqlDatabase &db)
     binding.thread = QThread::currentThread();
     binding.config = PlantConfig::fromConnection(db);
     binding.company = readSessionCompany(db);
-    QMutexLocker lock(&registry().mutex);
+    std::lock_guard lock(registry().mutex);
     binding.companyVersion = registry().bindings.value(alias).companyVersion + 1;
     registry().bindings.insert(alias, binding);
 }
 
 void release(const QString &alias)
 {
-    QMutexLocker lock(&registry().mutex);
+    std::lock_guard lock(registry().mutex);
     registry().bindings.remove(alias);
 }
 
 bool isBound(const QString &alias)
 {
-    QMutexLocker lock(&registry().mutex);
+    std::lock_guard lock(registry().mutex);
     return registry().bindings.contains(alias);
 }
 
 void setSessionCompany(const QString &alias, const QVariant &company)
 {
-    QMutexLocker lock(&registry().mutex);
+    std::lock_guard lock(registry().mutex);
     auto it = registry().bindings.find(alias);
     if (it == registry().bindings.end())
         return;
@@ -95,19 +96,19 @@ void setSessionCompany(const QString &alias, const QVariant &company)
 
 QVariant sessionCompany(const QString &alias)
 {
-    QMutexLocker lock(&registry().mutex);
+    std::lock_guard lock(registry().mutex);
     return registry().bindings.value(alias).company;
 }
 
 void setRolePassword(const QString &password)
 {
-    QMutexLocker lock(&registry().mutex);
+    std::lock_guard lock(registry().mutex);
     registry().rolePassword = password;
 }
 
 void setConnector(const QString &alias, std::function<void()> connector)
 {
-    QMutexLocker lock(&registry().mutex);
+    std::lock_guard lock(registry().mutex);
     if (connector)
         registry().connectors.insert(alias, std::move(connector));
     else
@@ -118,7 +119,7 @@ static void connectIfNeeded(const QString &alias)
 {
     std::function<void()> connector;
     {
-        QMutexLocker lock(&registry().mutex);
+        std::lock_guard lock(registry().mutex);
         if (registry().bindings.contains(alias))
             return;
         connector = registry().connectors.value(alias);
@@ -136,7 +137,7 @@ QSqlDatabase database(const QString &alias)
     QString rolePassword;
     quint64 serial;
     {
-        QMutexLocker lock(&registry().mutex);
+        std::lock_guard lock(registry().mutex);
         auto it = registry().bindings.constFind(alias);
         if (it == registry().bindings.constEnd())
             throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(alias));

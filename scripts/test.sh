@@ -32,3 +32,12 @@ if [ "${KORVA_SKIP_SANITIZERS:-0}" != 1 ]; then
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON
 fi
+
+if [ "${KORVA_SKIP_SANITIZERS:-0}" != 1 ]; then
+    echo "== threaded tests (thread sanitizer) =="
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVA_TSAN=ON >/dev/null
+    mapfile -t threaded < <(ctest --test-dir build-tsan -L threads -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+    cmake --build build-tsan -j"$jobs" --target "${threaded[@]}"
+    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+        ctest --test-dir build-tsan -L threads --output-on-failure -j1
+fi

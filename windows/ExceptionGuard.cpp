@@ -3,21 +3,21 @@
 #include "Error.h"
 
 #include <QLoggingCategory>
-#include <QMutex>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcGuard, "korva.errors")
 
 namespace korva {
 
 namespace {
-QMutex handlerMutex;
+std::mutex handlerMutex;
 ExceptionHandler installedHandler;
 bool handling = false;
 } // namespace
 
 void setExceptionHandler(ExceptionHandler handler)
 {
-    QMutexLocker lock(&handlerMutex);
+    std::lock_guard lock(handlerMutex);
     installedHandler = std::move(handler);
 }
 
@@ -25,7 +25,7 @@ void handleException(QObject *sender, const std::exception &error)
 {
     ExceptionHandler handler;
     {
-        QMutexLocker lock(&handlerMutex);
+        std::lock_guard lock(handlerMutex);
         handler = installedHandler;
     }
     // A failure inside the handler itself must not recurse into it, nor escape into Qt.
