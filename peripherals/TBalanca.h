@@ -21,6 +21,8 @@ public:
     QString geraStringLeitura(const QString &str);
 
     long double Peso() const { return FPeso; }
+    // What geraStringLeitura holds between calls.
+    QString StringSerial() const { return FStringSerial; }
     bool PesoEstavel() const { return FPesoEstavel; }
 
     qint16 PosicaoCaracterEstabilizacao() const { return FPosicaoCaracterEstabilizacao; }
