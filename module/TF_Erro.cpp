@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +21,21 @@
 Q_LOGGING_CATEGORY(lcErro, "korva.errors.window")
 
 using korva::db::Query;
+
+// The window has no frame of its own: the background picture draws one, with a light band behind the symbol.
+static QPixmap fundo(const QSize &tamanho)
+{
+    QPixmap imagem(tamanho);
+    imagem.fill(Qt::white);
+    QPainter painter(&imagem);
+    QLinearGradient faixa(0, 0, 150, 0);
+    faixa.setColorAt(0, QColor(0xC8, 0xD7, 0xEE));
+    faixa.setColorAt(1, Qt::white);
+    painter.fillRect(QRect(0, 0, 150, tamanho.height()), faixa);
+    painter.setPen(QPen(QColor(Qt::darkBlue), 2));
+    painter.drawRect(QRect(QPoint(1, 1), tamanho - QSize(2, 2)));
+    return imagem;
+}
 
 TF_Erro::TF_Erro(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
@@ -35,7 +51,7 @@ TF_Erro::TF_Erro(QWidget *parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 479, 208);
-    Image1->setStyleSheet(QStringLiteral("border: 2px solid navy; background: transparent;"));
+    Image1->setPixmap(fundo(size()));
 
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -76,12 +92,25 @@ void TF_Erro::Translate(QObject *, const std::exception &e)
 {
     const QString message = korva::messageOf(e);
     if (message.contains(QLatin1String("CTB_ONLINE"), Qt::CaseSensitive)) {
-        contabilizacao();
+        try {
+            contabilizacao();
+        } catch (const std::exception &failure) {
+            // The handler is the last stop: what went wrong while listing the inconsistencies is shown the
+            // ordinary way rather than lost.
+            qCWarning(lcErro).noquote() << "accounting inconsistencies failed:" << korva::messageOf(failure);
+            preparar(korva::messageOf(failure));
+            exec();
+        }
         return;
     }
+    preparar(message);
+    exec();
+}
+
+void TF_Erro::preparar(const QString &message)
+{
     sMensagemTecnica = message;
     Memo1->setPlainText(mensagemParaUsuario(message));
-    exec();
 }
 
 // The server turns known raw texts into messages for the user. When it cannot be asked (connection lost,
@@ -107,23 +136,30 @@ void TF_Erro::contabilizacao()
         grava.exec();
     }
     // The recorded inconsistencies are cleared whatever happens while they are shown.
-    auto limpar = [] {
-        Query zera;
-        zera << "SELECT pkg_inconsistencia_contabil_zera_inconsistencia() AS ok FROM dual";
-        zera.exec();
-        zera.clear();
-        zera << "DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO";
-        zera.exec();
-    };
     try {
         auto janela = std::make_unique<TF_ProcessarContabilizacaoInconsistencia>();
-        if (janela->reabrirConsulta())
-            janela->exec();
+        exibirInconsistencias(*janela);
     } catch (...) {
-        limpar();
+        limparInconsistencias();
         throw;
     }
-    limpar();
+    limparInconsistencias();
+}
+
+void TF_Erro::exibirInconsistencias(TF_ProcessarContabilizacaoInconsistencia &janela)
+{
+    if (janela.reabrirConsulta())
+        janela.exec();
+}
+
+void TF_Erro::limparInconsistencias()
+{
+    Query zera;
+    zera << "SELECT pkg_inconsistencia_contabil_zera_inconsistencia() AS ok FROM dual";
+    zera.exec();
+    zera.clear();
+    zera << "DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO";
+    zera.exec();
 }
 
 void TF_Erro::SpeedButton1Click()

@@ -313,24 +313,18 @@ bool TF_Preview::NumEdit1KeyDown(int tecla, Qt::KeyboardModifiers modificadores)
     const bool ctrl = modificadores & Qt::ControlModifier;
     const int atual = paginaAtual();
     switch (tecla) {
-    case Qt::Key_PageUp: {
-        const QRectF pagina = retanguloPagina(atual);
-        const QRectF visivel = vista()->mapToScene(vista()->viewport()->rect()).boundingRect();
-        if (atual > 1 && !pagina.isNull() && visivel.top() <= pagina.top() + 1)
+    case Qt::Key_PageUp:
+        if (atual > 1 && topoVisivel(atual))
             mostrarFundo(atual - 1);
         else
             rolar(Qt::Vertical, -10);
         return true;
-    }
-    case Qt::Key_PageDown: {
-        const QRectF pagina = retanguloPagina(atual);
-        const QRectF visivel = vista()->mapToScene(vista()->viewport()->rect()).boundingRect();
-        if (atual < paginas() && !pagina.isNull() && visivel.bottom() >= pagina.bottom() - 1)
+    case Qt::Key_PageDown:
+        if (atual < paginas() && fundoVisivel(atual))
             mostrarTopo(atual + 1);
         else
             rolar(Qt::Vertical, 10);
         return true;
-    }
     case Qt::Key_Home:
         if (ctrl)
             irParaPagina(1);
@@ -375,6 +369,20 @@ QRectF TF_Preview::retanguloPagina(int pagina) const
     std::sort(paginasNaCena.begin(), paginasNaCena.end(),
               [](const QRectF &a, const QRectF &b) { return a.top() < b.top(); });
     return paginasNaCena.value(pagina - 1);
+}
+
+// Measured on the screen: a page edge within a couple of pixels of the view's edge counts as reached.
+bool TF_Preview::topoVisivel(int pagina) const
+{
+    const QRectF retangulo = retanguloPagina(pagina);
+    return !retangulo.isNull() && vista()->mapFromScene(retangulo.topLeft()).y() >= -2;
+}
+
+bool TF_Preview::fundoVisivel(int pagina) const
+{
+    const QRectF retangulo = retanguloPagina(pagina);
+    return !retangulo.isNull()
+        && vista()->mapFromScene(retangulo.bottomLeft()).y() <= vista()->viewport()->height() + 2;
 }
 
 void TF_Preview::rolar(Qt::Orientation orientacao, int passos)

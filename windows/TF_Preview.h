@@ -78,6 +78,8 @@ private:
     bool NumEdit1KeyDown(int tecla, Qt::KeyboardModifiers modificadores);
     void irParaPagina(int pagina);
     QRectF retanguloPagina(int pagina) const;
+    bool topoVisivel(int pagina) const;
+    bool fundoVisivel(int pagina) const;
     void rolar(Qt::Orientation orientacao, int passos);
     void mostrarTopo(int pagina);
     void mostrarFundo(int pagina);

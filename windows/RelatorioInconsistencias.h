@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Relatorio.h"
+
+#include <QList>
+#include <QString>
+
+namespace korva {
+
+// "Relação Inconsistências Contabilização": every recorded inconsistency with its whole description.
+class RelatorioInconsistencias : public Relatorio
+{
+public:
+    struct Linha
+    {
+        QString empresa;
+        QString especie;
+        QString documento;
+        QString descricao;
+        QString data;
+        QString chave;
+    };
+
+    QList<Linha> linhas;
+    QString pplbEmpresa;
+    QString pplbPeriodo;
+
+protected:
+    QString titulo() const override;
+    void montarCorpo(QTextDocument &documento) const override;
+    qreal desenharCabecalho(QPainter &painter, const QRectF &area, int pagina, int paginas) const override;
+    qreal alturaCabecalho() const override { return 62; }
+};
+
+} // namespace korva
