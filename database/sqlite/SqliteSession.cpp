@@ -42,69 +42,92 @@ QVariant argument(sqlite3_value *value)
     }
 }
 
-void setResult(sqlite3_context *ctx, const QVariant &value)
+namespace {
+// A value as SQLite stores it: one of its storage classes.
+struct Stored
 {
-    if (!value.isValid() || value.isNull()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    enum Kind { Null, Integer, Real, Blob, Text } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes; // blob or UTF-8 text
+};
+
+Stored stored(const QVariant &value)
+{
+    Stored result;
+    if (!value.isValid() || value.isNull())
+        return result;
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Bool:
-        sqlite3_result_int64(ctx, value.toLongLong());
+        result.kind = Stored::Integer;
+        result.integer = value.toLongLong();
         break;
     case QMetaType::Double:
     case QMetaType::Float:
-        sqlite3_result_double(ctx, value.toDouble());
+        result.kind = Stored::Real;
+        result.real = value.toDouble();
         break;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    case QMetaType::QByteArray:
+        result.kind = Stored::Blob;
+        result.bytes = value.toByteArray();
         break;
-    }
     case QMetaType::QDateTime:
-        setResult(ctx, dateTimeText(value.toDateTime()));
+        result.kind = Stored::Text;
+        result.bytes = dateTimeText(value.toDateTime()).toUtf8();
         break;
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    default:
+        result.kind = Stored::Text;
+        result.bytes = value.toString().toUtf8();
     }
+    return result;
+}
+} // namespace
+
+void setResult(sqlite3_context *ctx, const QVariant &value)
+{
+    const Stored v = stored(value);
+    switch (v.kind) {
+    case Stored::Null:
+        sqlite3_result_null(ctx);
+        break;
+    case Stored::Integer:
+        sqlite3_result_int64(ctx, v.integer);
+        break;
+    case Stored::Real:
+        sqlite3_result_double(ctx, v.real);
+        break;
+    case Stored::Blob:
+        sqlite3_result_blob(ctx, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    case Stored::Text:
+        sqlite3_result_text(ctx, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
     }
 }
 
 static void bindArgument(sqlite3_stmt *stmt, int index, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull()) {
+    const Stored v = stored(value);
+    switch (v.kind) {
+    case Stored::Null:
         sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(stmt, index, value.toDouble());
+    case Stored::Integer:
+        sqlite3_bind_int64(stmt, index, v.integer);
         break;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    case Stored::Real:
+        sqlite3_bind_double(stmt, index, v.real);
         break;
-    }
-    case QMetaType::QDateTime:
-        bindArgument(stmt, index, dateTimeText(value.toDateTime()));
+    case Stored::Blob:
+        sqlite3_bind_blob(stmt, index, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
         break;
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
+    case Stored::Text:
+        sqlite3_bind_text(stmt, index, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
     }
 }
 

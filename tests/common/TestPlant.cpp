@@ -123,4 +123,12 @@ std::unique_ptr<TestPlant> createPlant(db::Engine engine, bool demo)
     return plant;
 }
 
+int runTests(std::initializer_list<QObject *> tests, int argc, char *argv[])
+{
+    int status = 0;
+    for (QObject *test : tests)
+        status |= QTest::qExec(test, argc, argv);
+    return status;
+}
+
 } // namespace korva::test

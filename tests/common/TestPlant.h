@@ -41,4 +41,7 @@ bool postgresAvailable();
 // Adds a column "engine" (int) with a row per available engine: "sqlite", and "postgresql" when reachable.
 void addEngineRows();
 
+// Runs several test objects of one executable in order; non-zero when any failed.
+int runTests(std::initializer_list<QObject *> tests, int argc, char *argv[]);
+
 } // namespace korva::test

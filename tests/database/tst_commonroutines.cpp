@@ -235,16 +235,9 @@ private slots:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    int status = 0;
-    {
-        TestPlainRoutines plain;
-        status |= QTest::qExec(&plain, argc, argv);
-    }
-    {
-        TestCommonRoutines routines;
-        status |= QTest::qExec(&routines, argc, argv);
-    }
-    return status;
+    TestPlainRoutines plain;
+    TestCommonRoutines routines;
+    return test::runTests({&plain, &routines}, argc, argv);
 }
 
 #include "tst_commonroutines.moc"

@@ -256,20 +256,10 @@ private slots:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    int status = 0;
-    {
-        TestClock clock;
-        status |= QTest::qExec(&clock, argc, argv);
-    }
-    {
-        TestLocalizer localizer;
-        status |= QTest::qExec(&localizer, argc, argv);
-    }
-    {
-        TestDataModule module;
-        status |= QTest::qExec(&module, argc, argv);
-    }
-    return status;
+    TestClock clock;
+    TestLocalizer localizer;
+    TestDataModule module;
+    return test::runTests({&clock, &localizer, &module}, argc, argv);
 }
 
 #include "tst_datamodule.moc"
