@@ -1,0 +1,85 @@
+#include "PacketFramer.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTest>
+
+using korva::peripherals::PacketFramer;
+
+class TestPacketFramer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pacotes_data();
+    void pacotes();
+    void pacoteGrandeDemaisSemFimEDescartado();
+};
+
+void TestPacketFramer::pacotes_data()
+{
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::addColumn<QList<QByteArray>>("recebidos");
+    QTest::addColumn<QStringList>("esperados");
+
+    QTest::newRow("inicio e fim, um pacote") << "\x02"
+                                             << "\x03" << QList<QByteArray>{"\x02S 012345\x03"}
+                                             << QStringList{"S 012345"};
+    QTest::newRow("lixo antes do inicio cai") << "\x02"
+                                              << "\x03" << QList<QByteArray>{"lixo\x03\x02" "A\x03"}
+                                              << QStringList{"A"};
+    QTest::newRow("em pedacos, delimitadores partidos")
+        << "<<"
+        << ">>" << QList<QByteArray>{"xx<", "<abc>", ">yy<<d", "ef>>"} << QStringList{"abc", "def"};
+    QTest::newRow("varios de uma vez") << ""
+                                       << "\r\n" << QList<QByteArray>{"111\r\n222\r\n33"}
+                                       << QStringList{"111", "222"};
+    QTest::newRow("sem fim: o proximo inicio fecha") << "\x02"
+                                                     << "" << QList<QByteArray>{"\x02" "A\x02" "B", "\x02"}
+                                                     << QStringList{"A", "B"};
+    QTest::newRow("sem delimitadores: cada bloco") << ""
+                                                   << "" << QList<QByteArray>{"ab", "cd"}
+                                                   << QStringList{"ab", "cd"};
+    QTest::newRow("bytes latin-1") << ""
+                                   << "\r" << QList<QByteArray>{"p\xe9\r"} << QStringList{QStringLiteral("pé")};
+}
+
+void TestPacketFramer::pacotes()
+{
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QFETCH(QList<QByteArray>, recebidos);
+    QFETCH(QStringList, esperados);
+
+    // Through a device, as a port delivers its data.
+    QBuffer dispositivo;
+    dispositivo.open(QIODevice::ReadWrite);
+    PacketFramer framer;
+    framer.setInicio(inicio);
+    framer.setFim(fim);
+    framer.anexar(&dispositivo);
+    QStringList obtidos;
+    connect(&framer, &PacketFramer::pacote, this, [&](const QString &texto) { obtidos << texto; });
+    for (const QByteArray &dados : std::as_const(recebidos)) {
+        const qint64 posicao = dispositivo.pos();
+        dispositivo.write(dados);
+        dispositivo.seek(posicao);
+        emit dispositivo.readyRead();
+    }
+    QCOMPARE(obtidos, esperados);
+}
+
+void TestPacketFramer::pacoteGrandeDemaisSemFimEDescartado()
+{
+    PacketFramer framer;
+    framer.setFim(QStringLiteral("\r"));
+    QSignalSpy pacotes(&framer, &PacketFramer::pacote);
+    framer.receber(QByteArray(PacketFramer::TamanhoMaximo + 1, 'x'));
+    framer.receber("ok\r");
+    QCOMPARE(pacotes.count(), 1);
+    QCOMPARE(pacotes.at(0).at(0).toString(), QStringLiteral("ok"));
+}
+
+QTEST_GUILESS_MAIN(TestPacketFramer)
+#include "tst_PacketFramer.moc"
