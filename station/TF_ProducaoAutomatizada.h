@@ -1,11 +1,104 @@
 #pragma once
 
-#include <QDialog>
+#include "ContextoEstacao.h"
+#include "ModeloProducao.h"
+#include "RelatorioTabelaErros.h"
+#include "TThreadLeitura.h"
 
-// The station window of one production line.
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QSqlRecord>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+// The station window of one production line: the operator picks the line and the production date, starts and
+// stops the reading thread, and follows the day's boxes and errors in the grid.
 class TF_ProducaoAutomatizada : public QDialog
 {
     Q_OBJECT
 public:
     explicit TF_ProducaoAutomatizada(QWidget *parent = nullptr);
+    ~TF_ProducaoAutomatizada() override;
+
+    // Where the next reading thread gets its reader and its box checks from (tests and demos script them).
+    void setFabricaLeitor(korva::station::TThreadLeitura::FabricaLeitor fabrica) { m_fabricaLeitor = std::move(fabrica); }
+    void setFabricaProcessador(korva::station::TThreadLeitura::FabricaProcessador fabrica)
+    {
+        m_fabricaProcessador = std::move(fabrica);
+    }
+
+    // What the window shares with its reading thread.
+    const std::shared_ptr<korva::station::ContextoEstacao> &contexto() const { return m_contexto; }
+    // The running reading thread, if any.
+    korva::station::TThreadLeitura *threadLeitura() const { return m_threadLeitura; }
+
+    // Q_Empresa: the lines the user may run, and the current one (-1 when there is none).
+    const QList<QSqlRecord> &Q_Empresa() const { return m_Q_Empresa; }
+    QSqlRecord linhaAtual() const;
+    // Moves Q_Empresa to a line, as choosing it in the list does.
+    void escolherLinha(int indice);
+
+    QComboBox *DBLookupComboBox1 = nullptr;
+    QDateEdit *cxDateEdit1 = nullptr;
+    QLineEdit *edtestacao = nullptr;
+    QLineEdit *edtprogresso = nullptr;
+    QToolButton *btnatualizar = nullptr;
+    QToolButton *btnTabelaErros = nullptr;
+    QTableView *cxGrid1DBTableView1 = nullptr;
+    QFrame *pnERROR_9999 = nullptr;
+    QFrame *pnERROR_0005 = nullptr;
+    QFrame *pnInicio = nullptr;
+    QPushButton *btnInicio = nullptr;
+    QCheckBox *cbMonitorar = nullptr;
+    QWidget *pnlLog = nullptr;
+    QPlainTextEdit *mmMonitorar = nullptr;
+    QTimer *TimerThread = nullptr;
+    korva::station::ModeloProducao *MainTable = nullptr;
+    korva::station::RelatorioTabelaErros ppRListError;
+
+public slots:
+    void FormShow();
+    void btnInicioClick();
+    void ControlarProcesso(int modo);
+    void AtualizarBotaoInicio();
+    void Q_EmpresaAfterScroll();
+    void btnatualizarClick();
+    void btnTabelaErrosClick();
+    void edtprogressoChange(const QString &texto);
+    void TimerThreadTimer();
+    void ExecutarDepoisThread(korva::station::TThreadLeitura *thread);
+    void Monitoragem(const QString &FMsg, const QDateTime &quando = QDateTime::currentDateTime());
+    void cbMonitorarClick(bool marcado);
+    void FormKeyDown();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void montarControles();
+    void FormClose();
+    void mostrarIconesBorda(bool executando);
+    void iniciarThread();
+
+    std::shared_ptr<korva::station::ContextoEstacao> m_contexto;
+    korva::station::TThreadLeitura::FabricaLeitor m_fabricaLeitor = korva::station::criarLeitorFornecedor;
+    korva::station::TThreadLeitura::FabricaProcessador m_fabricaProcessador = korva::station::criarProcessadorCaixa;
+    QPointer<korva::station::TThreadLeitura> m_threadLeitura;
+    QList<QSqlRecord> m_Q_Empresa;
+    int m_linhaAtual = -1;
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "UltimoValor.h"
+
+#include <QMutex>
+#include <QSqlRecord>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+namespace korva::station {
+
+// A value one thread writes and another reads whole.
+template<typename T>
+class Guardado
+{
+public:
+    T ler() const
+    {
+        QMutexLocker trava(&m_mutex);
+        return m_valor;
+    }
+    void definir(T valor)
+    {
+        QMutexLocker trava(&m_mutex);
+        m_valor = std::move(valor);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    T m_valor{};
+};
+
+// What the station window shares with its reading thread: the receive fields the peripherals fill, the flags the
+// thread raises for the window, and the window's rows the thread reads. Both hold it, so a window closed while
+// its thread still finishes a box leaves everything the thread uses alive until the thread has ended.
+struct ContextoEstacao
+{
+    // Receive fields: latest texts from the bar-code reader's and the scale's serial ports, the network scale, the
+    // Aplipack connection, and the Torfresma or WR Automação connection.
+    UltimoValor vRetornoComPortLeitor;
+    UltimoValor vRetornoComPortBalanca;
+    UltimoValor vRetornossClientBalanca;
+    UltimoValor vRetornossClientAutomatizacao;
+    UltimoValor vRetornossServerAutomatizacao;
+    // Last conveyor message already handled.
+    Guardado<QString> vControleValor;
+
+    // The receive handlers: what the station does with data a peripheral delivers.
+    void DataPacketLeitorPacket(const QString &pacote) { vRetornoComPortLeitor.definir(pacote.trimmed()); }
+    void DataPacketBalancaPacket(const QString &pacote) { vRetornoComPortBalanca.definir(pacote.trimmed()); }
+    void ssClientBalancaRead(const QString &texto) { vRetornossClientBalanca.definir(texto); }
+    void ssClientAutomatizacaoRead(const QString &texto) { vRetornossClientAutomatizacao.definir(texto.trimmed()); }
+    void ssServerAutomatizacaoClientRead(const QString &texto) { vRetornossServerAutomatizacao.definir(texto); }
+
+    // Raised by the thread when it ends because of an error; read by the window once the thread has ended.
+    std::atomic<bool> vErroThread{false};
+    // Inspection-service number of the company of the box being processed, 0 when it has none.
+    std::atomic<int> codigoSIF{0};
+    // Handed to the Aplipack connection's connect and disconnect calls.
+    std::atomic<int> codControleConexao{0};
+
+    // The window's data: station name, current line (a row of the line list), its current manual-weighing process,
+    // the company's production parameters and the station's peripheral parameters.
+    Guardado<QString> nomeEstacao;
+    Guardado<QSqlRecord> linhaAtual;
+    Guardado<QSqlRecord> processoAtual;
+    Guardado<QSqlRecord> parametros;
+    Guardado<QSqlRecord> parametrosProducao;
+
+    // Prints an error label (quantity, box number, language) and tells whether the label generator ran to its end.
+    // Called on the reading thread, so it may use only what this context holds. Unset, no label is printed.
+    std::function<bool(int quantidade, const QString &numeroCaixa, double idioma)> ImpressaoErro;
+};
+
+} // namespace korva::station

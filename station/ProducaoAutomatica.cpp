@@ -1,0 +1,95 @@
+#include "ProducaoAutomatica.h"
+
+#include "CatalogoErros.h"
+#include "DadosCaixa.h"
+#include "Query.h"
+
+namespace korva::station {
+
+namespace {
+
+QVariant nulo()
+{
+    return QVariant(QMetaType(QMetaType::LongLong));
+}
+
+// A text read as a whole number: Null when it is empty or holds anything else.
+QVariant numero(const QString &texto)
+{
+    bool ok = false;
+    const qlonglong valor = texto.trimmed().toLongLong(&ok);
+    return ok ? QVariant(valor) : nulo();
+}
+
+QVariant texto(const QString &valor)
+{
+    return valor.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(valor);
+}
+
+QVariant dataHora(const QVariant &valor)
+{
+    const QDateTime data = db::Query::toDateTime(valor);
+    return data.isValid() ? QVariant(data) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+// What a failed cycle leaves of its own box, whatever the failure was.
+LinhaProducaoAutomatica linhaDaCaixa(const DadosCaixa &caixa, qint64 linhaJanela)
+{
+    LinhaProducaoAutomatica linha;
+    linha.id_linha_producao = caixa.vLinhaProducao != 0 ? caixa.vLinhaProducao : linhaJanela;
+    linha.string_plc = texto(caixa.FRetorno);
+    linha.id_tabela_pcp = numero(caixa.numero_op);
+    linha.id_pre_etiqueta = numero(caixa.FNumeroCaixa);
+    linha.id_lote_entrada = caixa.vIdLoteEntrada > 0 ? QVariant(qlonglong(caixa.vIdLoteEntrada)) : nulo();
+    linha.data_producao = dataHora(caixa.data_producao);
+    return linha;
+}
+
+} // namespace
+
+qint64 ProximoIdProducaoAutomatica(const QString &alias)
+{
+    db::Query query(alias);
+    query << "SELECT nextval('korva_pcp.sq_producao_automatica') AS id_producao_automatica FROM dual";
+    query.exec();
+    query.next();
+    return query.value(QStringLiteral("id_producao_automatica")).toLongLong();
+}
+
+void GravarProducaoAutomatica(qint64 id, const LinhaProducaoAutomatica &linha, const QString &alias)
+{
+    db::Query query(alias);
+    query << "INSERT INTO korva_pcp.producao_automatica"
+          << "       (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao,"
+          << "        string_plc, mensagem_erro, id_tabela_pcp, data_criacao, usuario_criacao)"
+          << "VALUES (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao,"
+          << "        :string_plc, :mensagem_erro, :id_tabela_pcp, sysdate(), usuario_banco())";
+    query.bind(QStringLiteral("id_producao_automatica"), id)
+        .bind(QStringLiteral("id_linha_producao"), linha.id_linha_producao)
+        .bind(QStringLiteral("id_pre_etiqueta"), linha.id_pre_etiqueta)
+        .bind(QStringLiteral("id_lote_entrada"), linha.id_lote_entrada)
+        .bind(QStringLiteral("data_producao"), linha.data_producao)
+        .bind(QStringLiteral("string_plc"), linha.string_plc)
+        .bind(QStringLiteral("mensagem_erro"), linha.mensagem_erro)
+        .bind(QStringLiteral("id_tabela_pcp"), linha.id_tabela_pcp)
+        .exec();
+}
+
+LinhaProducaoAutomatica linhaDeRecusa(const DadosCaixa &caixa, qint64 linhaJanela)
+{
+    LinhaProducaoAutomatica linha = linhaDaCaixa(caixa, linhaJanela);
+    linha.mensagem_erro = caixa.vERRO;
+    // A pre-label that does not exist is not written as if it did.
+    if (caixa.vERRO == Erros::ERROR_0004)
+        linha.id_pre_etiqueta = nulo();
+    return linha;
+}
+
+LinhaProducaoAutomatica linhaDeErroGeral(const DadosCaixa &caixa, const QString &mensagem, qint64 linhaJanela)
+{
+    LinhaProducaoAutomatica linha = linhaDaCaixa(caixa, linhaJanela);
+    linha.mensagem_erro = Erros::ERROR_9999 + QLatin1Char('-') + mensagem;
+    return linha;
+}
+
+} // namespace korva::station
