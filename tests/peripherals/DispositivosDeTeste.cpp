@@ -1,0 +1,142 @@
+#include "DispositivosDeTeste.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace korva::test {
+
+ParSerial::~ParSerial()
+{
+    if (m_socat.state() != QProcess::NotRunning) {
+        m_socat.terminate();
+        if (!m_socat.waitForFinished(3000))
+            m_socat.kill();
+        m_socat.waitForFinished(3000);
+    }
+}
+
+bool ParSerial::iniciar()
+{
+    m_socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
+                                            QStringLiteral("pty,raw,echo=0"), QStringLiteral("pty,raw,echo=0")});
+    if (!m_socat.waitForStarted(5000)) {
+        erro = QStringLiteral("socat did not start: ") + m_socat.errorString();
+        return false;
+    }
+    // socat tells the devices on its standard error.
+    m_socat.setReadChannel(QProcess::StandardError);
+    static const QRegularExpression pty(QStringLiteral("PTY is (\\S+)"));
+    QByteArray saida;
+    const QDeadlineTimer prazo(10000);
+    while (!saida.contains("starting data transfer loop") && !prazo.hasExpired()) {
+        if (!m_socat.waitForReadyRead(int(prazo.remainingTime())))
+            break;
+        saida += m_socat.readAllStandardError();
+    }
+    QStringList dispositivos;
+    for (auto it = pty.globalMatch(QString::fromLocal8Bit(saida)); it.hasNext();)
+        dispositivos << it.next().captured(1);
+    if (dispositivos.size() != 2 || !saida.contains("starting data transfer loop")) {
+        erro = QStringLiteral("socat gave no pair: ") + QString::fromLocal8Bit(saida);
+        return false;
+    }
+    a = dispositivos.at(0);
+    b = dispositivos.at(1);
+    return true;
+}
+
+Simulador::~Simulador()
+{
+    if (m_processo.state() != QProcess::NotRunning) {
+        m_processo.terminate();
+        if (!m_processo.waitForFinished(3000))
+            m_processo.kill();
+        m_processo.waitForFinished(3000);
+    }
+}
+
+bool Simulador::iniciar(const QString &programa, const QStringList &argumentos)
+{
+    m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_processo.start(programa, argumentos);
+    if (!m_processo.waitForStarted(5000)) {
+        erro = m_processo.errorString();
+        return false;
+    }
+    QByteArray linha;
+    const QDeadlineTimer prazo(10000);
+    while (!linha.contains('\n') && !prazo.hasExpired()) {
+        if (!m_processo.waitForReadyRead(int(prazo.remainingTime())))
+            break;
+        linha += m_processo.readAllStandardOutput();
+    }
+    if (!linha.startsWith("PRONTO")) {
+        erro = QStringLiteral("simulator not ready: ") + QString::fromLocal8Bit(linha);
+        return false;
+    }
+    m_porta = quint16(linha.mid(6).trimmed().toUInt());
+    return true;
+}
+
+void Simulador::comando(const QString &linha)
+{
+    m_processo.write(linha.toUtf8() + '\n');
+    m_processo.waitForBytesWritten(3000);
+}
+
+AvisosGravados::AvisosGravados()
+{
+    m_anterior = peripherals::instalarAvisador([this](const peripherals::AvisoPeriferico &aviso) {
+        QMutexLocker lock(&m_mutex);
+        m_avisos.append(aviso);
+    });
+}
+
+AvisosGravados::~AvisosGravados()
+{
+    peripherals::instalarAvisador(m_anterior);
+}
+
+QList<peripherals::AvisoPeriferico> AvisosGravados::tomarAvisos()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_avisos, {});
+}
+
+QStringList AvisosGravados::tomar()
+{
+    QStringList textos;
+    for (const auto &aviso : tomarAvisos())
+        textos << aviso.texto;
+    return textos;
+}
+
+void isolarPastasDoUsuario(const QString &pasta)
+{
+    const QString temporaria = QDir(pasta).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporaria);
+    qputenv("TMPDIR", QFile::encodeName(temporaria));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir(pasta).filePath(QStringLiteral("config")));
+}
+
+void definirAlias(const QString &porta, const QString &dispositivo)
+{
+    QSettings ajustes(QStringLiteral("korva"), QStringLiteral("station"));
+    if (dispositivo.isEmpty())
+        ajustes.remove(QStringLiteral("ports/") + porta);
+    else
+        ajustes.setValue(QStringLiteral("ports/") + porta, dispositivo);
+    ajustes.sync();
+}
+
+void limparAliases()
+{
+    QSettings ajustes(QStringLiteral("korva"), QStringLiteral("station"));
+    ajustes.remove(QStringLiteral("ports"));
+    ajustes.sync();
+}
+
+} // namespace korva::test
