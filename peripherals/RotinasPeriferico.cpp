@@ -17,6 +17,7 @@ namespace korva::peripherals {
 namespace {
 
 const QString ArquivoPortas = QStringLiteral("PORT.INI");
+const char *const PortaPedida = "korvaPortaPedida";
 
 const QList<qint32> taxasBalanca{110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                  19200, 38400, 56000, 57600, 115200, 128000, 256000};
@@ -120,7 +121,7 @@ bool ConectarBalanca(QObject *componente, const TParametrizacaoPeriferico &param
         // Ports above 32767 travel through the record's 16-bit field and come back whole here.
         const quint16 portaIp = quint16(parametro.balancaIpPorta);
         socket->abort();
-        socket->connectToHost(parametro.balancaIP, portaIp);
+        conectarSocket(socket, parametro.balancaIP, portaIp);
         if (socket->state() == QAbstractSocket::UnconnectedState
             && socket->error() != QAbstractSocket::UnknownSocketError) {
             avisar({QStringLiteral("Não foi possível abrir a porta de comunicação \"") + parametro.balancaIP
@@ -214,6 +215,12 @@ bool PortaExiste(const QString &porta)
     return abriu;
 }
 
+void conectarSocket(QTcpSocket *socket, const QString &host, quint16 porta)
+{
+    socket->setProperty(PortaPedida, porta);
+    socket->connectToHost(host, porta);
+}
+
 bool VerificarConexaoSocket(QTcpSocket *socket)
 {
     if (!socket)
@@ -222,8 +229,10 @@ bool VerificarConexaoSocket(QTcpSocket *socket)
         socket->waitForConnected(600);
     if (socket->state() == QAbstractSocket::ConnectedState)
         return true;
+    const QVariant pedida = socket->property(PortaPedida);
+    const quint16 porta = pedida.isValid() ? quint16(pedida.toUInt()) : socket->peerPort();
     avisar({QStringLiteral("Porta de Comunicação parametrizada ")
-            + entreAspas(socket->peerName() + QLatin1Char(':') + QString::number(socket->peerPort()))
+            + entreAspas(socket->peerName() + QLatin1Char(':') + QString::number(porta))
             + QStringLiteral(" não existe ou está indisponível.")});
     return false;
 }

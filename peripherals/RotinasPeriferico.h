@@ -34,6 +34,10 @@ void GravarConfiguracaoPorta(QObject *componente, const QString &pasta, const QS
 // Whether the port can be opened for reading and writing by us alone right now.
 bool PortaExiste(const QString &porta);
 
+// Connects a client socket and remembers the address it was asked for, which the socket forgets when the
+// connection fails; VerificarConexaoSocket names it in its warning. Use it for every client link.
+void conectarSocket(QTcpSocket *socket, const QString &host, quint16 porta);
+
 // True for a connected socket; a connection under way gets a bounded wait. Otherwise warns and gives false.
 bool VerificarConexaoSocket(QTcpSocket *socket);
 

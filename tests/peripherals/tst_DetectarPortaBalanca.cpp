@@ -1,0 +1,163 @@
+#include "DispositivosDeTeste.h"
+#include "PortaSerial.h"
+#include "Query.h"
+#include "RotinasPeriferico.h"
+#include "TestPlant.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korva::peripherals;
+using korva::db::Query;
+using korva::test::ParSerial;
+using korva::test::Simulador;
+
+namespace {
+
+const QString Estacao = QStringLiteral("BALANCA-01");
+const QString NaoLocalizada = QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e "
+                                             "conectada na Estação de Trabalho!!");
+
+// The station's scale item 10, stored on "com3" and asking for detection.
+void balancaDaEstacao(int detectar)
+{
+    Query estacao;
+    estacao << "INSERT INTO korva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, porta)"
+            << "VALUES (1, 1, :estacao, 'COM1')";
+    estacao.bind(QStringLiteral("estacao"), Estacao).exec();
+    Query item;
+    item << "INSERT INTO korva_pcp.parametro_balanca_item"
+         << "  (id_parametro_balanca_item, id_parametro_balanca, padrao, comunicacao, porta, detectar_porta_serial)"
+         << "VALUES (10, 1, 1, 'S', 'com3', :detectar)";
+    item.bind(QStringLiteral("detectar"), detectar).exec();
+}
+
+QString portaGravada()
+{
+    Query q;
+    q << "SELECT porta FROM korva_pcp.parametro_balanca_item WHERE id_parametro_balanca_item = 10";
+    q.exec();
+    return q.next() ? q.value(QStringLiteral("porta")).toString() : QString();
+}
+
+} // namespace
+
+class TestDetectarPortaBalanca : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_pasta;
+
+    std::unique_ptr<korva::test::TestPlant> planta(int detectar)
+    {
+        QFETCH(int, engine);
+        auto plant = korva::test::createPlant(korva::db::Engine(engine));
+        if (plant) {
+            plant->bindDataBase();
+            balancaDaEstacao(detectar);
+        }
+        return plant;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_pasta.isValid());
+        korva::test::isolarPastasDoUsuario(m_pasta.path());
+    }
+    // Twenty numbered ports that cannot be opened, but for those a test wires.
+    void init()
+    {
+        for (int n = 1; n <= 20; ++n)
+            korva::test::definirAlias(QStringLiteral("COM%1").arg(n), QStringLiteral("/nao/existe/ttyS%1").arg(n));
+    }
+
+    void gravaAPortaNumeradaQueResponde_data() { korva::test::addEngineRows(); }
+    void gravaAPortaNumeradaQueResponde();
+    void portaConfiguradaRespondendoNadaMuda_data() { korva::test::addEngineRows(); }
+    void portaConfiguradaRespondendoNadaMuda();
+    void vintePortasCaladasAvisam_data() { korva::test::addEngineRows(); }
+    void vintePortasCaladasAvisam();
+};
+
+void TestDetectarPortaBalanca::gravaAPortaNumeradaQueResponde()
+{
+    auto plant = planta(1);
+    QVERIFY(plant);
+    ParSerial calado;
+    ParSerial falando;
+    QVERIFY2(calado.iniciar(), qPrintable(calado.erro));
+    QVERIFY2(falando.iniciar(), qPrintable(falando.erro));
+    korva::test::definirAlias(QStringLiteral("COM3"), calado.a);
+    korva::test::definirAlias(QStringLiteral("COM7"), falando.a);
+    Simulador balanca;
+    QVERIFY2(balanca.iniciar(QStringLiteral(KORVA_SIM_BALANCA),
+                             {QStringLiteral("--serial"), falando.b, QStringLiteral("--intervalo"),
+                              QStringLiteral("20")}),
+             qPrintable(balanca.erro));
+
+    TParametrizacaoPeriferico p;
+    CarregarParametrizacaoPeriferico(1, Estacao, 0, p);
+    QCOMPARE(p.PortaComunicacao, QStringLiteral("COM3"));
+    korva::test::AvisosGravados avisos;
+    PortaSerial porta;
+    porta.setPorta(p.PortaComunicacao);
+    DetectarPortaBalanca(p, &porta);
+    QCOMPARE(avisos.tomar(), QStringList());
+    QCOMPARE(portaGravada(), QStringLiteral("COM7"));
+    QVERIFY(porta.isOpen());
+    QCOMPARE(porta.porta(), QStringLiteral("COM7"));
+}
+
+void TestDetectarPortaBalanca::portaConfiguradaRespondendoNadaMuda()
+{
+    auto plant = planta(1);
+    QVERIFY(plant);
+    ParSerial falando;
+    QVERIFY2(falando.iniciar(), qPrintable(falando.erro));
+    korva::test::definirAlias(QStringLiteral("COM3"), falando.a);
+    Simulador balanca;
+    QVERIFY2(balanca.iniciar(QStringLiteral(KORVA_SIM_BALANCA),
+                             {QStringLiteral("--serial"), falando.b, QStringLiteral("--intervalo"),
+                              QStringLiteral("20")}),
+             qPrintable(balanca.erro));
+
+    TParametrizacaoPeriferico p;
+    CarregarParametrizacaoPeriferico(1, Estacao, 0, p);
+    korva::test::AvisosGravados avisos;
+    PortaSerial porta;
+    porta.setPorta(p.PortaComunicacao);
+    DetectarPortaBalanca(p, &porta);
+    QCOMPARE(avisos.tomar(), QStringList());
+    QCOMPARE(portaGravada(), QStringLiteral("com3"));
+    QCOMPARE(porta.porta(), QStringLiteral("COM3"));
+}
+
+void TestDetectarPortaBalanca::vintePortasCaladasAvisam()
+{
+    auto plant = planta(1);
+    QVERIFY(plant);
+    ParSerial calado;
+    QVERIFY2(calado.iniciar(), qPrintable(calado.erro));
+    korva::test::definirAlias(QStringLiteral("COM3"), calado.a);
+
+    TParametrizacaoPeriferico p;
+    CarregarParametrizacaoPeriferico(1, Estacao, 0, p);
+    korva::test::AvisosGravados avisos;
+    PortaSerial porta;
+    porta.setPorta(p.PortaComunicacao);
+    DetectarPortaBalanca(p, &porta);
+    QCOMPARE(avisos.tomar(), QStringList{NaoLocalizada});
+    QCOMPARE(portaGravada(), QStringLiteral("com3"));
+    QCOMPARE(porta.porta(), QStringLiteral("COM20")); // the last one tried
+
+    // Without the detection flag nothing is probed.
+    p.detectar_porta_serial = 0;
+    porta.setPorta(p.PortaComunicacao);
+    DetectarPortaBalanca(p, &porta);
+    QCOMPARE(avisos.tomar(), QStringList());
+    QCOMPARE(porta.porta(), QStringLiteral("COM3"));
+}
+
+QTEST_GUILESS_MAIN(TestDetectarPortaBalanca)
+#include "tst_DetectarPortaBalanca.moc"
