@@ -74,9 +74,9 @@ void RelatorioTabelaErros::montarCorpo(QTextDocument &documento) const
     formato.setCellPadding(3);
     formato.setCellSpacing(0);
     formato.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    formato.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 14),
-                                       QTextLength(QTextLength::PercentageLength, 46),
-                                       QTextLength(QTextLength::PercentageLength, 40)});
+    formato.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 18),
+                                       QTextLength(QTextLength::PercentageLength, 40),
+                                       QTextLength(QTextLength::PercentageLength, 42)});
     QTextTable *tabela = cursor.insertTable(int(linhas.size()) + 1, 3, formato);
 
     QTextCharFormat negrito;
@@ -91,6 +91,7 @@ void RelatorioTabelaErros::montarCorpo(QTextDocument &documento) const
     }
     QTextCharFormat exemplo;
     exemplo.setFontFamilies({QStringLiteral("DejaVu Sans Mono")});
+    exemplo.setFontPointSize(6.5);
     for (int l = 0; l < linhas.size(); ++l) {
         const Erros::LinhaTabelaErros &linha = linhas.at(l);
         tabela->cellAt(l + 1, 0).firstCursorPosition().insertText(linha.CODIGO, negrito);
