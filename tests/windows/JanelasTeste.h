@@ -3,6 +3,7 @@
 #include "Query.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QTimer>
@@ -29,13 +30,39 @@ inline int contar(const QString &tabela)
     return db::scalar(QStringLiteral("SELECT COUNT(*) AS n FROM ") + tabela).toInt();
 }
 
-// Calls fn with the modal window of type T as soon as one is open (fn closes it). Gives up after timeoutMs.
+// Six products for the search windows: two inactive, one with a quote in its description.
+inline void inserirProdutos()
+{
+    const struct
+    {
+        int seq;
+        const char *codigo;
+        const char *descricao;
+        int ativo;
+    } produtos[] = {{1, "1001", "Pernil suíno congelado", 1}, {2, "1002", "Paleta suína resfriada", 1},
+                    {3, "1003", "Costela suína congelada", 0}, {4, "1004", "Pá d'água bovina", 1},
+                    {5, "1005", "Lombo suíno", 1},            {6, "2001", "Bacon em cubos", 0}};
+    for (const auto &p : produtos) {
+        executar(QStringLiteral("INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, ativo) "
+                                "VALUES (:seq, :codigo, :descricao, :ativo)"),
+                 {{QStringLiteral("seq"), p.seq},
+                  {QStringLiteral("codigo"), QString::fromUtf8(p.codigo)},
+                  {QStringLiteral("descricao"), QString::fromUtf8(p.descricao)},
+                  {QStringLiteral("ativo"), p.ativo}});
+    }
+}
+
+// Calls fn with the modal window of type T as soon as one is open. fn closes it; when a failed check returned
+// from fn early, the window is closed here so that the test goes on to report it. Gives up after timeoutMs.
 template<typename T>
 void quandoModal(std::function<void(T *)> fn, int timeoutMs = 10000)
 {
     QTimer::singleShot(10, [fn, timeoutMs] {
         if (auto *janela = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            QPointer<T> aberta(janela);
             fn(janela);
+            if (aberta && aberta->isVisible())
+                aberta->reject();
             return;
         }
         if (timeoutMs > 0)
