@@ -3,6 +3,7 @@
 
 #include "CatalogoErros.h"
 #include "EstacaoTeste.h"
+#include "ProducaoAutomatica.h"
 #include "TF_Preview.h"
 #include "TF_ProducaoAutomatizada.h"
 #include "TestPlant.h"
@@ -237,6 +238,42 @@ private slots:
         janela.cxDateEdit1->setDate(QDate::currentDate().addDays(-1));
         QTest::mouseClick(janela.btnatualizar, Qt::LeftButton);
         QCOMPARE(janela.MainTable->rowCount(), 0);
+    }
+
+    // The demo plant's day: every line's boxes and refusals under "TODAS", coloured by code.
+    void diaDeDemonstracao_data() { addEngineRows(); }
+    void diaDeDemonstracao()
+    {
+        QFETCH(int, engine);
+        auto plant = createPlant(db::Engine(engine), true);
+        QVERIFY(plant);
+        plant->bindDataBase();
+        TF_ProducaoAutomatizada janela;
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        QCOMPARE(janela.DBLookupComboBox1->count(), 6);
+        janela.escolherLinha(janela.DBLookupComboBox1->findText(QStringLiteral("TODAS")));
+        QTest::mouseClick(janela.btnatualizar, Qt::LeftButton);
+        QCOMPARE(janela.MainTable->rowCount(), 16);
+        int caixas = 0, usadas = 0, erros = 0;
+        for (int linha = 0; linha < janela.MainTable->rowCount(); ++linha) {
+            const QModelIndex indice = janela.MainTable->index(linha, ModeloProducao::Mensagem);
+            const QColor cor = indice.data(Qt::BackgroundRole).value<QColor>();
+            if (indice.data().toString() == QLatin1String("Gerado Lote Entrada")) {
+                ++caixas;
+                QVERIFY(!indice.data(Qt::BackgroundRole).isValid());
+                QVERIFY(!janela.MainTable->index(linha, ModeloProducao::PesoBruto).data().toString().isEmpty());
+            } else if (cor == corCaixaUtilizada) {
+                ++usadas;
+            } else if (cor == corErroGeral) {
+                ++erros;
+            }
+        }
+        QCOMPARE(caixas, 6);
+        QCOMPARE(usadas, 1);
+        QCOMPARE(erros, 9);
+        // The station's own rows follow the demo's.
+        QCOMPARE(station::ProximoIdProducaoAutomatica(), 17);
     }
 
     void reinicioAsuan()
