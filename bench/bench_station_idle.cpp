@@ -1,0 +1,101 @@
+// CPU used by a running station that has no box to read: the station window on a demo plant, its reading thread
+// waiting for the reader and the scale through the receive fields, one weighing window after another. Prints the
+// share of one core used over 10 seconds, stopped and running (target while running: under 1 %).
+//
+//     bench_station_idle [seconds]
+
+#include "LeitorCaixa.h"
+#include "TF_ProducaoAutomatizada.h"
+#include "TestPlant.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace korva::station;
+
+namespace {
+
+// Waits like a serial station between boxes: for the reader's packet within the line's weighing window, again
+// and again, until told to stop.
+class LeitorOcioso : public LeitorCaixa
+{
+public:
+    QString LeituraEsteira(TThreadLeitura &thread) override
+    {
+        const int janela = thread.contexto().linhaAtual.ler().value(QStringLiteral("timeout_pesagem")).toInt();
+        const auto limite = UltimoValor::Relogio::now() + std::chrono::milliseconds(janela > 0 ? janela : 7000);
+        return thread.contexto().vRetornoComPortLeitor.esperar(thread.parada(), limite);
+    }
+};
+
+double segundosDeProcessador()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop for the given time and returns the share of one core the process used meanwhile.
+double medir(int segundos)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    const double antes = segundosDeProcessador();
+    // A plain event loop: QTest::qWait wakes every few milliseconds and would be measured instead.
+    QEventLoop laco;
+    QTimer::singleShot(segundos * 1000, &laco, &QEventLoop::quit);
+    laco.exec();
+    const double usado = segundosDeProcessador() - antes;
+    return 100.0 * usado / (double(relogio.elapsed()) / 1000.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int segundos = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 10;
+
+    auto plant = korva::test::createPlant(korva::db::Engine::Sqlite, true);
+    if (!plant)
+        return 1;
+    plant->bindDataBase();
+
+    int resultado = 0;
+    {
+        TF_ProducaoAutomatizada janela;
+        janela.setFabricaLeitor([](TThreadLeitura &) { return std::make_unique<LeitorOcioso>(); });
+        janela.show();
+        QTest::qWait(200);
+        janela.escolherLinha(janela.DBLookupComboBox1->findText(QStringLiteral("Linha 05 - Balança e Leitor")));
+
+        const double parada = medir(segundos);
+        janela.btnInicio->click();
+        QTest::qWait(200);
+        const double executando = medir(segundos);
+        const bool rodou = janela.threadLeitura() != nullptr;
+        janela.btnInicio->click();
+        if (!TThreadLeitura::encerrarTodas(10000))
+            resultado = 1;
+        QTest::qWait(100);
+
+        std::printf("station idle CPU over %d s (share of one core):\n", segundos);
+        std::printf("  window open, stopped : %6.3f %%\n", parada);
+        std::printf("  running, no box      : %6.3f %%   (target < 1 %%)%s\n", executando,
+                    rodou ? "" : "   [the reading thread was not running]");
+        if (!rodou)
+            resultado = 1;
+    }
+    return resultado;
+}
