@@ -8,14 +8,23 @@
 
 namespace korva::test {
 
+namespace {
+
+void encerrar(QProcess &processo)
+{
+    if (processo.state() == QProcess::NotRunning)
+        return;
+    processo.terminate();
+    if (!processo.waitForFinished(3000))
+        processo.kill();
+    processo.waitForFinished(3000);
+}
+
+} // namespace
+
 ParSerial::~ParSerial()
 {
-    if (m_socat.state() != QProcess::NotRunning) {
-        m_socat.terminate();
-        if (!m_socat.waitForFinished(3000))
-            m_socat.kill();
-        m_socat.waitForFinished(3000);
-    }
+    encerrar(m_socat);
 }
 
 bool ParSerial::iniciar()
@@ -50,12 +59,13 @@ bool ParSerial::iniciar()
 
 Simulador::~Simulador()
 {
-    if (m_processo.state() != QProcess::NotRunning) {
-        m_processo.terminate();
-        if (!m_processo.waitForFinished(3000))
-            m_processo.kill();
-        m_processo.waitForFinished(3000);
-    }
+    encerrar(m_processo);
+}
+
+bool Simulador::balancaEm(const QString &dispositivo)
+{
+    return iniciar(QStringLiteral(KORVA_SIM_BALANCA),
+                   {QStringLiteral("--serial"), dispositivo, QStringLiteral("--intervalo"), QStringLiteral("20")});
 }
 
 bool Simulador::iniciar(const QString &programa, const QStringList &argumentos)

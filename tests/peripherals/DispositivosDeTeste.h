@@ -36,6 +36,8 @@ class Simulador
 public:
     ~Simulador();
     bool iniciar(const QString &programa, const QStringList &argumentos);
+    // The scale simulator on a serial device, sending its default frame every 20 ms.
+    bool balancaEm(const QString &dispositivo);
     // The TCP port a simulator listening on port 0 picked.
     quint16 porta() const { return m_porta; }
     void comando(const QString &linha);

@@ -32,6 +32,23 @@ void balancaDaEstacao(int detectar)
     item.bind(QStringLiteral("detectar"), detectar).exec();
 }
 
+// Detection as the scale set-up runs it: the record of the default item, the port on its configured name.
+// Gives the port left open and the warnings shown.
+QPair<QString, QStringList> detectar(TParametrizacaoPeriferico &p, PortaSerial &porta)
+{
+    korva::test::AvisosGravados avisos;
+    porta.setPorta(p.PortaComunicacao);
+    DetectarPortaBalanca(p, &porta);
+    return {porta.porta(), avisos.tomar()};
+}
+
+TParametrizacaoPeriferico carregar()
+{
+    TParametrizacaoPeriferico p;
+    CarregarParametrizacaoPeriferico(1, Estacao, 0, p);
+    return p;
+}
+
 QString portaGravada()
 {
     Query q;
@@ -91,22 +108,14 @@ void TestDetectarPortaBalanca::gravaAPortaNumeradaQueResponde()
     korva::test::definirAlias(QStringLiteral("COM3"), calado.a);
     korva::test::definirAlias(QStringLiteral("COM7"), falando.a);
     Simulador balanca;
-    QVERIFY2(balanca.iniciar(QStringLiteral(KORVA_SIM_BALANCA),
-                             {QStringLiteral("--serial"), falando.b, QStringLiteral("--intervalo"),
-                              QStringLiteral("20")}),
-             qPrintable(balanca.erro));
+    QVERIFY2(balanca.balancaEm(falando.b), qPrintable(balanca.erro));
 
-    TParametrizacaoPeriferico p;
-    CarregarParametrizacaoPeriferico(1, Estacao, 0, p);
+    TParametrizacaoPeriferico p = carregar();
     QCOMPARE(p.PortaComunicacao, QStringLiteral("COM3"));
-    korva::test::AvisosGravados avisos;
     PortaSerial porta;
-    porta.setPorta(p.PortaComunicacao);
-    DetectarPortaBalanca(p, &porta);
-    QCOMPARE(avisos.tomar(), QStringList());
+    QCOMPARE(detectar(p, porta), qMakePair(QStringLiteral("COM7"), QStringList()));
     QCOMPARE(portaGravada(), QStringLiteral("COM7"));
     QVERIFY(porta.isOpen());
-    QCOMPARE(porta.porta(), QStringLiteral("COM7"));
 }
 
 void TestDetectarPortaBalanca::portaConfiguradaRespondendoNadaMuda()
@@ -117,20 +126,12 @@ void TestDetectarPortaBalanca::portaConfiguradaRespondendoNadaMuda()
     QVERIFY2(falando.iniciar(), qPrintable(falando.erro));
     korva::test::definirAlias(QStringLiteral("COM3"), falando.a);
     Simulador balanca;
-    QVERIFY2(balanca.iniciar(QStringLiteral(KORVA_SIM_BALANCA),
-                             {QStringLiteral("--serial"), falando.b, QStringLiteral("--intervalo"),
-                              QStringLiteral("20")}),
-             qPrintable(balanca.erro));
+    QVERIFY2(balanca.balancaEm(falando.b), qPrintable(balanca.erro));
 
-    TParametrizacaoPeriferico p;
-    CarregarParametrizacaoPeriferico(1, Estacao, 0, p);
-    korva::test::AvisosGravados avisos;
+    TParametrizacaoPeriferico p = carregar();
     PortaSerial porta;
-    porta.setPorta(p.PortaComunicacao);
-    DetectarPortaBalanca(p, &porta);
-    QCOMPARE(avisos.tomar(), QStringList());
+    QCOMPARE(detectar(p, porta), qMakePair(QStringLiteral("COM3"), QStringList()));
     QCOMPARE(portaGravada(), QStringLiteral("com3"));
-    QCOMPARE(porta.porta(), QStringLiteral("COM3"));
 }
 
 void TestDetectarPortaBalanca::vintePortasCaladasAvisam()
@@ -141,22 +142,15 @@ void TestDetectarPortaBalanca::vintePortasCaladasAvisam()
     QVERIFY2(calado.iniciar(), qPrintable(calado.erro));
     korva::test::definirAlias(QStringLiteral("COM3"), calado.a);
 
-    TParametrizacaoPeriferico p;
-    CarregarParametrizacaoPeriferico(1, Estacao, 0, p);
-    korva::test::AvisosGravados avisos;
+    TParametrizacaoPeriferico p = carregar();
     PortaSerial porta;
-    porta.setPorta(p.PortaComunicacao);
-    DetectarPortaBalanca(p, &porta);
-    QCOMPARE(avisos.tomar(), QStringList{NaoLocalizada});
+    // The port is left on the last one tried.
+    QCOMPARE(detectar(p, porta), qMakePair(QStringLiteral("COM20"), QStringList{NaoLocalizada}));
     QCOMPARE(portaGravada(), QStringLiteral("com3"));
-    QCOMPARE(porta.porta(), QStringLiteral("COM20")); // the last one tried
 
     // Without the detection flag nothing is probed.
     p.detectar_porta_serial = 0;
-    porta.setPorta(p.PortaComunicacao);
-    DetectarPortaBalanca(p, &porta);
-    QCOMPARE(avisos.tomar(), QStringList());
-    QCOMPARE(porta.porta(), QStringLiteral("COM3"));
+    QCOMPARE(detectar(p, porta), qMakePair(QStringLiteral("COM3"), QStringList()));
 }
 
 QTEST_GUILESS_MAIN(TestDetectarPortaBalanca)

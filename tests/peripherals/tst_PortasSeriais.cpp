@@ -361,10 +361,7 @@ void TestPortasSeriais::lerPorta()
     korva::test::definirAlias(QStringLiteral("COM7"), falando.a);
     korva::test::definirAlias(QStringLiteral("COM3"), calado.a);
     Simulador balanca;
-    QVERIFY2(balanca.iniciar(QStringLiteral(KORVA_SIM_BALANCA),
-                             {QStringLiteral("--serial"), falando.b, QStringLiteral("--intervalo"),
-                              QStringLiteral("20")}),
-             qPrintable(balanca.erro));
+    QVERIFY2(balanca.balancaEm(falando.b), qPrintable(balanca.erro));
 
     PortaSerial porta;
     PacketFramer framer; // a framer on the port does not take the probe's text

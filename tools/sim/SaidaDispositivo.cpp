@@ -1,9 +1,12 @@
 #include "SaidaDispositivo.h"
 
+#include <QCommandLineParser>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -79,6 +82,41 @@ EntradaComandos::EntradaComandos(QObject *parent)
             emit linha(QString::fromUtf8(linhaLida));
         }
     });
+}
+
+OpcoesLigacao::OpcoesLigacao()
+    : serial(QStringLiteral("serial"), QStringLiteral("Serial device to talk on."), QStringLiteral("device")),
+      tcp(QStringLiteral("tcp"), QStringLiteral("TCP port to listen on (0: any free one)."), QStringLiteral("port")),
+      host(QStringLiteral("host"), QStringLiteral("Address to listen on."), QStringLiteral("address"),
+           QStringLiteral("127.0.0.1")),
+      baud(QStringLiteral("baud"), QStringLiteral("Serial baud rate."), QStringLiteral("rate"), QStringLiteral("9600"))
+{}
+
+void OpcoesLigacao::adicionar(QCommandLineParser &parser) const
+{
+    parser.addOptions({serial, tcp, host, baud});
+}
+
+int OpcoesLigacao::abrir(const QCommandLineParser &parser, SaidaDispositivo &saida) const
+{
+    if (parser.isSet(serial)) {
+        if (!saida.abrirSerial(parser.value(serial), parser.value(baud).toInt())) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(parser.value(serial)), qPrintable(saida.erro()));
+            return 1;
+        }
+        std::printf("PRONTO\n");
+    } else if (parser.isSet(tcp)) {
+        if (!saida.escutar(parser.value(host), quint16(parser.value(tcp).toUInt()))) {
+            std::fprintf(stderr, "cannot listen: %s\n", qPrintable(saida.erro()));
+            return 1;
+        }
+        std::printf("PRONTO %u\n", unsigned(saida.porta()));
+    } else {
+        std::fprintf(stderr, "give --serial DEVICE or --tcp PORT\n");
+        return 2;
+    }
+    std::fflush(stdout);
+    return 0;
 }
 
 QByteArray textoEscapado(const QString &texto)

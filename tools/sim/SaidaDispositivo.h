@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCommandLineOption>
 #include <QObject>
 #include <QString>
+
+class QCommandLineParser;
 
 class QSerialPort;
 class QTcpServer;
@@ -49,6 +52,21 @@ signals:
 
 private:
     QByteArray m_pendente;
+};
+
+// The options every simulated device takes to choose its link: --serial, --tcp, --host and --baud.
+struct OpcoesLigacao
+{
+    OpcoesLigacao();
+    void adicionar(QCommandLineParser &parser) const;
+    // Opens the link the command line asks for and prints "PRONTO" (and the TCP port) on standard output.
+    // Gives the process' exit code when it cannot: 1 the link failed, 2 no link was given.
+    int abrir(const QCommandLineParser &parser, SaidaDispositivo &saida) const;
+
+    QCommandLineOption serial;
+    QCommandLineOption tcp;
+    QCommandLineOption host;
+    QCommandLineOption baud;
 };
 
 // "\r", "\n", "\t", "\\" and "\xNN" in a command-line text become the characters they name.

@@ -7,10 +7,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTextStream>
 #include <QTimer>
 
-#include <cstdio>
 
 using namespace korva::sim;
 
@@ -22,14 +20,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated scale for the station's serial or network scale."));
     parser.addHelpOption();
-    const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Serial device to talk on."),
-                                    QStringLiteral("device"));
-    const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("TCP port to listen on (0: any free one)."),
-                                 QStringLiteral("port"));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on."),
-                                  QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Serial baud rate."), QStringLiteral("rate"),
-                                  QStringLiteral("9600"));
+    const OpcoesLigacao ligacao;
+    ligacao.adicionar(parser);
     const QCommandLineOption peso(QStringLiteral("peso"), QStringLiteral("Weight in kilograms."), QStringLiteral("kg"),
                                   QStringLiteral("12.345"));
     const QCommandLineOption decimais(QStringLiteral("decimais"), QStringLiteral("Implied decimal places."),
@@ -53,7 +45,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption oscilacao(QStringLiteral("oscilacao"),
                                        QStringLiteral("Unstable frames sent after a weight change."),
                                        QStringLiteral("n"), QStringLiteral("2"));
-    parser.addOptions({serial, tcp, host, baud, peso, decimais, tamanho, formato, estavel, instavel, inicio, fim,
+    parser.addOptions({peso, decimais, tamanho, formato, estavel, instavel, inicio, fim,
                        intervalo, oscilacao});
     parser.process(app);
 
@@ -67,23 +59,8 @@ int main(int argc, char *argv[])
     configuracao.decimais = parser.value(decimais).toInt();
 
     SaidaDispositivo saida;
-    QTextStream out(stdout);
-    if (parser.isSet(serial)) {
-        if (!saida.abrirSerial(parser.value(serial), parser.value(baud).toInt())) {
-            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(parser.value(serial)), qPrintable(saida.erro()));
-            return 1;
-        }
-        out << "PRONTO" << Qt::endl;
-    } else if (parser.isSet(tcp)) {
-        if (!saida.escutar(parser.value(host), quint16(parser.value(tcp).toUInt()))) {
-            std::fprintf(stderr, "cannot listen: %s\n", qPrintable(saida.erro()));
-            return 1;
-        }
-        out << "PRONTO " << saida.porta() << Qt::endl;
-    } else {
-        std::fprintf(stderr, "give --serial DEVICE or --tcp PORT\n");
-        return 2;
-    }
+    if (const int falha = ligacao.abrir(parser, saida))
+        return falha;
 
     double pesoAtual = parser.value(peso).toDouble();
     const int framesOscilando = parser.value(oscilacao).toInt();
