@@ -169,7 +169,7 @@ void TF_ProducaoAutomatizada::montarControles()
     cxGrid1DBTableView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cxGrid1DBTableView1->verticalHeader()->setVisible(false);
     cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
-    const int larguras[] = {120, 80, 70, 220, 80, 70, 85, 40, 60, 90};
+    const int larguras[] = {135, 70, 60, 200, 80, 60, 85, 40, 60, 90};
     for (int coluna = 0; coluna < int(std::size(larguras)); ++coluna)
         cxGrid1DBTableView1->setColumnWidth(coluna, larguras[coluna]);
 
