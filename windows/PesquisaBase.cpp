@@ -78,6 +78,9 @@ PesquisaBase::PesquisaBase(const QString &textoPesquisa, QWidget *parent)
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->hide();
+    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
+    Grid->setWordWrap(false);
+    Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->horizontalHeader()->setSectionsClickable(true);
     Grid->horizontalHeader()->setHighlightSections(false);
 
@@ -191,6 +194,11 @@ void PesquisaBase::abrirConsulta()
     for (int c = 0; c < Query->columnCount(); ++c) {
         const QString nome = Query->colunas().value(Query->colunaDaGrade(c));
         Grid->setColumnHidden(c, nome.toUpper() == QLatin1String("ROWID"));
+    }
+    if (Grid->horizontalHeader()->sectionResizeMode(0) == QHeaderView::Interactive) {
+        Grid->resizeColumnsToContents();
+        for (int c = 0; c < Query->columnCount(); ++c)
+            Grid->setColumnWidth(c, qMin(Grid->columnWidth(c), 320));
     }
     if (Query->linhas() > 0)
         setLinhaAtual(0);

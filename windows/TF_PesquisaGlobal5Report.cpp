@@ -134,6 +134,8 @@ void TF_PesquisaGlobal5Report::prepararParametros()
     QHeaderView *cabecalho = Grid->horizontalHeader();
     const int visiveis = qMin(int(Query->columnCount()) - primeira, maximoColunas);
     cabecalho->setSectionResizeMode(visiveis > 3 ? QHeaderView::Interactive : QHeaderView::Stretch);
+    if (primeira == 1)
+        cabecalho->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     if (visiveis > 3)
         Grid->resizeColumnsToContents();
 }
