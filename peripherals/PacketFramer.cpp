@@ -6,7 +6,7 @@ namespace korva::peripherals {
 
 PacketFramer::PacketFramer(QObject *parent)
     : QObject(parent)
-{}
+{ }
 
 void PacketFramer::setInicio(const QString &inicio)
 {

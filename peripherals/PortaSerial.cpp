@@ -9,8 +9,8 @@ namespace korva::peripherals {
 
 namespace {
 
-const QList<qint32> taxasPadrao{110,   300,   600,   1200,  2400,   4800,   9600,  14400,
-                                19200, 38400, 56000, 57600, 115200, 128000, 256000};
+const QList<qint32> taxasPadrao { 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200,
+    128000, 256000 };
 
 // Walks a path component by component, taking the entry that matches without regard to case where the exact
 // one is missing. Gives the path unchanged when no entry matches.
@@ -59,8 +59,8 @@ QString dispositivoDaPorta(const QString &nome)
             return ajustes.value(chave).toString();
     }
 
-    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]*)$"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression com(
+        QStringLiteral("^COM([1-9][0-9]*)$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch numero = com.match(porta);
     if (numero.hasMatch())
         return QStringLiteral("/dev/ttyS%1").arg(numero.captured(1).toInt() - 1);
@@ -71,7 +71,7 @@ QString dispositivoDaPorta(const QString &nome)
 
 PortaSerial::PortaSerial(QObject *parent)
     : QSerialPort(parent)
-{}
+{ }
 
 void PortaSerial::setPorta(const QString &nome)
 {

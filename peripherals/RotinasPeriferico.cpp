@@ -19,14 +19,14 @@ namespace {
 const QString ArquivoPortas = QStringLiteral("PORT.INI");
 const char *const PortaPedida = "korvaPortaPedida";
 
-const QList<qint32> taxasBalanca{110,   300,   600,   1200,  2400,   4800,   9600,  14400,
-                                 19200, 38400, 56000, 57600, 115200, 128000, 256000};
-const QList<qint32> taxasLeitor{2400, 4800, 9600, 14400, 19200, 38400};
+const QList<qint32> taxasBalanca { 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200,
+    128000, 256000 };
+const QList<qint32> taxasLeitor { 2400, 4800, 9600, 14400, 19200, 38400 };
 
 // Record values outside the accepted ones leave the port's own setting, except stop bits, where anything but 1
 // and 1.5 means two.
 void aplicarConfiguracao(PortaSerial *porta, qint32 taxa, qint32 dados, double parada, TParidadePeriferico paridade,
-                         TControleFluxo fluxo, const QList<qint32> &taxasAceitas)
+    TControleFluxo fluxo, const QList<qint32> &taxasAceitas)
 {
     if (taxasAceitas.contains(taxa))
         porta->setBaudRate(taxa);
@@ -83,7 +83,7 @@ QString entreAspas(const QString &texto)
 
 void avisoDispositivoDesconhecido()
 {
-    avisar({QStringLiteral("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!")});
+    avisar({ QStringLiteral("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!") });
 }
 
 } // namespace
@@ -104,7 +104,7 @@ bool ConectarBalanca(QObject *componente, const TParametrizacaoPeriferico &param
         if (parametro.Parametrizado) {
             porta->setPorta(parametro.PortaComunicacao);
             aplicarConfiguracao(porta, parametro.BitsSegundos, parametro.BitsDados, parametro.BitsParada,
-                                parametro.Paridade, parametro.ControleFluxo, taxasBalanca);
+                parametro.Paridade, parametro.ControleFluxo, taxasBalanca);
         } else {
             porta->carregarConfiguracao(PastaTemporaria() + ArquivoPortas);
         }
@@ -112,8 +112,8 @@ bool ConectarBalanca(QObject *componente, const TParametrizacaoPeriferico &param
             return false;
         if (PortaExiste(porta->porta()))
             return abrir(porta);
-        avisar({QStringLiteral("Porta de Comunicação parametrizada ") + entreAspas(porta->porta())
-                + QStringLiteral(" não existe ou está indisponível.")});
+        avisar({ QStringLiteral("Porta de Comunicação parametrizada ") + entreAspas(porta->porta())
+            + QStringLiteral(" não existe ou está indisponível.") });
         return false;
     }
 
@@ -124,8 +124,8 @@ bool ConectarBalanca(QObject *componente, const TParametrizacaoPeriferico &param
         conectarSocket(socket, parametro.balancaIP, portaIp);
         if (socket->state() == QAbstractSocket::UnconnectedState
             && socket->error() != QAbstractSocket::UnknownSocketError) {
-            avisar({QStringLiteral("Não foi possível abrir a porta de comunicação \"") + parametro.balancaIP
-                    + QLatin1Char(':') + QString::number(portaIp) + QLatin1Char('\r') + socket->errorString()});
+            avisar({ QStringLiteral("Não foi possível abrir a porta de comunicação \"") + parametro.balancaIP
+                + QLatin1Char(':') + QString::number(portaIp) + QLatin1Char('\r') + socket->errorString() });
         }
         return false;
     }
@@ -150,15 +150,14 @@ bool ConectarLeitor(QObject *componente, PacketFramer *framer, TParametrizacaoPe
     if (parametro.PortaComunicacaoLeitor.isEmpty())
         return false;
     if (!PortaExiste(parametro.PortaComunicacaoLeitor)) {
-        avisar({QStringLiteral("Leitor Serial parametrizado ") + entreAspas(parametro.PortaComunicacaoLeitor)
-                + QStringLiteral(" não existe ou está indisponível.")});
+        avisar({ QStringLiteral("Leitor Serial parametrizado ") + entreAspas(parametro.PortaComunicacaoLeitor)
+            + QStringLiteral(" não existe ou está indisponível.") });
         return false;
     }
     if (parametro.Parametrizado) {
         porta->setPorta(parametro.PortaComunicacaoLeitor);
-        aplicarConfiguracao(porta, parametro.BitsSegundosLeitor, parametro.BitsDadosLeitor,
-                            parametro.BitsParadaLeitor, parametro.ParidadeLeitor, parametro.ControleFluxoLeitor,
-                            taxasLeitor);
+        aplicarConfiguracao(porta, parametro.BitsSegundosLeitor, parametro.BitsDadosLeitor, parametro.BitsParadaLeitor,
+            parametro.ParidadeLeitor, parametro.ControleFluxoLeitor, taxasLeitor);
     }
     if (!framer)
         return false;
@@ -231,9 +230,9 @@ bool VerificarConexaoSocket(QTcpSocket *socket)
         return true;
     const QVariant pedida = socket->property(PortaPedida);
     const quint16 porta = pedida.isValid() ? quint16(pedida.toUInt()) : socket->peerPort();
-    avisar({QStringLiteral("Porta de Comunicação parametrizada ")
-            + entreAspas(socket->peerName() + QLatin1Char(':') + QString::number(porta))
-            + QStringLiteral(" não existe ou está indisponível.")});
+    avisar({ QStringLiteral("Porta de Comunicação parametrizada ")
+        + entreAspas(socket->peerName() + QLatin1Char(':') + QString::number(porta))
+        + QStringLiteral(" não existe ou está indisponível.") });
     return false;
 }
 
@@ -268,8 +267,8 @@ void DetectarPortaBalanca(const TParametrizacaoPeriferico &parametro, PortaSeria
         lido = LerPorta(porta, numerada);
     }
     if (lido.isEmpty()) {
-        avisar({QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na "
-                               "Estação de Trabalho!!")});
+        avisar({ QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na "
+                                "Estação de Trabalho!!") });
         return;
     }
     if (!numerada.isEmpty() && numerada != parametro.PortaComunicacao)

@@ -71,8 +71,8 @@ TControleFluxo controleFluxoDeTexto(const QString &texto)
     return cfNenhum;
 }
 
-void CarregarParametrizacaoPeriferico(qint32 codigoEmpresa, const QString &nomeEstacao, qint32 itemBalanca,
-                                      TParametrizacaoPeriferico &parametro)
+void CarregarParametrizacaoPeriferico(
+    qint32 codigoEmpresa, const QString &nomeEstacao, qint32 itemBalanca, TParametrizacaoPeriferico &parametro)
 {
     parametro = TParametrizacaoPeriferico();
 

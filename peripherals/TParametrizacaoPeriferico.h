@@ -116,7 +116,7 @@ struct TParametrizacaoPeriferico
 // Fills the record for a company, a station name (NomeEstacao) and a scale item (0 = the station's default
 // item) with one query on "Data_Base". Without a parameter row the record keeps its defaults. Database errors
 // go to the caller, leaving the record partly filled.
-void CarregarParametrizacaoPeriferico(qint32 codigoEmpresa, const QString &nomeEstacao, qint32 itemBalanca,
-                                      TParametrizacaoPeriferico &parametro);
+void CarregarParametrizacaoPeriferico(
+    qint32 codigoEmpresa, const QString &nomeEstacao, qint32 itemBalanca, TParametrizacaoPeriferico &parametro);
 
 } // namespace korva::peripherals

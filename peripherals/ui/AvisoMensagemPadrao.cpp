@@ -7,9 +7,8 @@ namespace korva::peripherals {
 
 void instalarAvisoMensagemPadrao()
 {
-    instalarAvisador([](const AvisoPeriferico &aviso) {
-        ExibirMensagem(aviso.texto, 10, aviso.tipo == TipoAviso::Erro);
-    });
+    instalarAvisador(
+        [](const AvisoPeriferico &aviso) { ExibirMensagem(aviso.texto, 10, aviso.tipo == TipoAviso::Erro); });
 }
 
 } // namespace korva::peripherals

@@ -29,8 +29,9 @@ ParSerial::~ParSerial()
 
 bool ParSerial::iniciar()
 {
-    m_socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
-                                            QStringLiteral("pty,raw,echo=0"), QStringLiteral("pty,raw,echo=0")});
+    m_socat.start(QStringLiteral("socat"),
+        { QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0"),
+            QStringLiteral("pty,raw,echo=0") });
     if (!m_socat.waitForStarted(5000)) {
         erro = QStringLiteral("socat did not start: ") + m_socat.errorString();
         return false;
@@ -65,7 +66,7 @@ Simulador::~Simulador()
 bool Simulador::balancaEm(const QString &dispositivo)
 {
     return iniciar(QStringLiteral(KORVA_SIM_BALANCA),
-                   {QStringLiteral("--serial"), dispositivo, QStringLiteral("--intervalo"), QStringLiteral("20")});
+        { QStringLiteral("--serial"), dispositivo, QStringLiteral("--intervalo"), QStringLiteral("20") });
 }
 
 bool Simulador::iniciar(const QString &programa, const QStringList &argumentos)

@@ -74,9 +74,10 @@ void TestBalancaRede::portaFechadaAvisa()
     QVERIFY(!VerificarConexaoSocket(&socket));
     const auto lista = avisos.tomarAvisos();
     QCOMPARE(lista.size(), 1);
-    QCOMPARE(lista.at(0).texto, QStringLiteral("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe ou "
-                                               "está indisponível.")
-                                    .arg(livre));
+    QCOMPARE(lista.at(0).texto,
+        QStringLiteral("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe ou "
+                       "está indisponível.")
+            .arg(livre));
     QCOMPARE(lista.at(0).titulo, QStringLiteral(".:: Advertência ::."));
 }
 
@@ -99,10 +100,9 @@ void TestBalancaRede::simuladorDeRedeDaPesoEstavel()
     // The network scale's stream is cut into frames by the interpreter: start code 2, 8 characters after it.
     Simulador simulador;
     QVERIFY2(simulador.iniciar(QStringLiteral(KORVA_SIM_BALANCA),
-                               {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--intervalo"),
-                                QStringLiteral("20"), QStringLiteral("--fim"), QStringLiteral("0"),
-                                QStringLiteral("--peso"), QStringLiteral("7.5")}),
-             qPrintable(simulador.erro));
+                 { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--intervalo"), QStringLiteral("20"),
+                     QStringLiteral("--fim"), QStringLiteral("0"), QStringLiteral("--peso"), QStringLiteral("7.5") }),
+        qPrintable(simulador.erro));
     AvisosGravados avisos;
     QTcpSocket socket;
     ConectarBalanca(&socket, balancaDeRede(simulador.porta()));

@@ -39,7 +39,7 @@ QPair<QString, QStringList> detectar(TParametrizacaoPeriferico &p, PortaSerial &
     korva::test::AvisosGravados avisos;
     porta.setPorta(p.PortaComunicacao);
     DetectarPortaBalanca(p, &porta);
-    return {porta.porta(), avisos.tomar()};
+    return { porta.porta(), avisos.tomar() };
 }
 
 TParametrizacaoPeriferico carregar()
@@ -145,7 +145,7 @@ void TestDetectarPortaBalanca::vintePortasCaladasAvisam()
     TParametrizacaoPeriferico p = carregar();
     PortaSerial porta;
     // The port is left on the last one tried.
-    QCOMPARE(detectar(p, porta), qMakePair(QStringLiteral("COM20"), QStringList{NaoLocalizada}));
+    QCOMPARE(detectar(p, porta), qMakePair(QStringLiteral("COM20"), QStringList { NaoLocalizada }));
     QCOMPARE(portaGravada(), QStringLiteral("com3"));
 
     // Without the detection flag nothing is probed.

@@ -23,26 +23,32 @@ void TestPacketFramer::pacotes_data()
     QTest::addColumn<QList<QByteArray>>("recebidos");
     QTest::addColumn<QStringList>("esperados");
 
-    QTest::newRow("inicio e fim, um pacote") << "\x02"
-                                             << "\x03" << QList<QByteArray>{"\x02S 012345\x03"}
-                                             << QStringList{"S 012345"};
+    QTest::newRow("inicio e fim, um pacote")
+        << "\x02"
+        << "\x03" << QList<QByteArray> { "\x02S 012345\x03" } << QStringList { "S 012345" };
     QTest::newRow("lixo antes do inicio cai") << "\x02"
-                                              << "\x03" << QList<QByteArray>{"lixo\x03\x02" "A\x03"}
-                                              << QStringList{"A"};
+                                              << "\x03"
+                                              << QList<QByteArray> { "lixo\x03\x02"
+                                                                     "A\x03" }
+                                              << QStringList { "A" };
     QTest::newRow("em pedacos, delimitadores partidos")
         << "<<"
-        << ">>" << QList<QByteArray>{"xx<", "<abc>", ">yy<<d", "ef>>"} << QStringList{"abc", "def"};
+        << ">>" << QList<QByteArray> { "xx<", "<abc>", ">yy<<d", "ef>>" } << QStringList { "abc", "def" };
     QTest::newRow("varios de uma vez") << ""
-                                       << "\r\n" << QList<QByteArray>{"111\r\n222\r\n33"}
-                                       << QStringList{"111", "222"};
+                                       << "\r\n"
+                                       << QList<QByteArray> { "111\r\n222\r\n33" } << QStringList { "111", "222" };
     QTest::newRow("sem fim: o proximo inicio fecha") << "\x02"
-                                                     << "" << QList<QByteArray>{"\x02" "A\x02" "B", "\x02"}
-                                                     << QStringList{"A", "B"};
-    QTest::newRow("sem delimitadores: cada bloco") << ""
-                                                   << "" << QList<QByteArray>{"ab", "cd"}
-                                                   << QStringList{"ab", "cd"};
+                                                     << ""
+                                                     << QList<QByteArray> { "\x02"
+                                                                            "A\x02"
+                                                                            "B",
+                                                            "\x02" }
+                                                     << QStringList { "A", "B" };
+    QTest::newRow("sem delimitadores: cada bloco")
+        << ""
+        << "" << QList<QByteArray> { "ab", "cd" } << QStringList { "ab", "cd" };
     QTest::newRow("bytes latin-1") << ""
-                                   << "\r" << QList<QByteArray>{"p\xe9\r"} << QStringList{QStringLiteral("pé")};
+                                   << "\r" << QList<QByteArray> { "p\xe9\r" } << QStringList { QStringLiteral("pé") };
 }
 
 void TestPacketFramer::pacotes()

@@ -92,15 +92,33 @@ void TestPortasSeriais::aliasDePortas_data()
     QTest::addColumn<QString>("alias");
     QTest::addColumn<QString>("porta");
     QTest::addColumn<QString>("dispositivo");
-    QTest::newRow("COM3 padrao") << "" << "COM3" << "/dev/ttyS2";
-    QTest::newRow("nome de dispositivo do Windows") << "" << "\\\\.\\COM3" << "/dev/ttyS2";
-    QTest::newRow("COM20") << "" << "COM20" << "/dev/ttyS19";
-    QTest::newRow("com minusculo") << "" << "com1" << "/dev/ttyS0";
-    QTest::newRow("ajuste vale mais") << "/dev/pts/77" << "COM3" << "/dev/pts/77";
-    QTest::newRow("ajuste para o nome do Windows") << "/dev/pts/77" << "\\\\.\\COM3" << "/dev/pts/77";
-    QTest::newRow("caminho gravado em maiusculas") << "" << "/DEV/NULL" << "/dev/null";
-    QTest::newRow("caminho que nao existe fica") << "" << "/DEV/NAOEXISTE" << "/DEV/NAOEXISTE";
-    QTest::newRow("vazio") << "" << "" << "";
+    QTest::newRow("COM3 padrao") << ""
+                                 << "COM3"
+                                 << "/dev/ttyS2";
+    QTest::newRow("nome de dispositivo do Windows") << ""
+                                                    << "\\\\.\\COM3"
+                                                    << "/dev/ttyS2";
+    QTest::newRow("COM20") << ""
+                           << "COM20"
+                           << "/dev/ttyS19";
+    QTest::newRow("com minusculo") << ""
+                                   << "com1"
+                                   << "/dev/ttyS0";
+    QTest::newRow("ajuste vale mais") << "/dev/pts/77"
+                                      << "COM3"
+                                      << "/dev/pts/77";
+    QTest::newRow("ajuste para o nome do Windows") << "/dev/pts/77"
+                                                   << "\\\\.\\COM3"
+                                                   << "/dev/pts/77";
+    QTest::newRow("caminho gravado em maiusculas") << ""
+                                                   << "/DEV/NULL"
+                                                   << "/dev/null";
+    QTest::newRow("caminho que nao existe fica") << ""
+                                                 << "/DEV/NAOEXISTE"
+                                                 << "/DEV/NAOEXISTE";
+    QTest::newRow("vazio") << ""
+                           << ""
+                           << "";
 }
 
 void TestPortasSeriais::aliasDePortas()
@@ -158,8 +176,8 @@ void TestPortasSeriais::conectarBalancaAbreEGuardaAoFechar()
     DesconectarPeriferico(&porta);
     QVERIFY(!porta.isOpen());
     const QStringList linhas = linhasDoArquivo(PastaTemporaria() + QStringLiteral("PORT.INI"));
-    for (const char *esperada : {"[ComPortBalanca]", "Port=COM3", "BaudRate=4800", "StopBits=2", "DataBits=7",
-                                 "Parity=Even", "FlowControl=None"})
+    for (const char *esperada : { "[ComPortBalanca]", "Port=COM3", "BaudRate=4800", "StopBits=2", "DataBits=7",
+             "Parity=Even", "FlowControl=None" })
         QVERIFY2(linhas.contains(QLatin1String(esperada)), esperada);
     QVERIFY(!linhas.join(QLatin1Char('\n')).contains(QLatin1String("CustomBaudRate")));
 
@@ -175,9 +193,9 @@ void TestPortasSeriais::semParametroAPortaVemDoPortIniENaoAbre()
     QVERIFY2(par.iniciar(), qPrintable(par.erro));
     korva::test::definirAlias(QStringLiteral("COM3"), par.a);
     escreverArquivo(PastaTemporaria() + QStringLiteral("PORT.INI"),
-                    "[ComPortBalanca]\nPort=COM3\nBaudRate=Custom\nCustomBaudRate=250000\nStopBits=1.5\n"
-                    "DataBits=6\nParity=Mark\nFlowControl=Hardware\n"
-                    "[ComPortLeitor]\nPort=COM4\nBaudRate=2400\n");
+        "[ComPortBalanca]\nPort=COM3\nBaudRate=Custom\nCustomBaudRate=250000\nStopBits=1.5\n"
+        "DataBits=6\nParity=Mark\nFlowControl=Hardware\n"
+        "[ComPortLeitor]\nPort=COM4\nBaudRate=2400\n");
 
     PortaSerial porta;
     porta.setObjectName(QStringLiteral("ComPortBalanca"));
@@ -193,8 +211,8 @@ void TestPortasSeriais::semParametroAPortaVemDoPortIniENaoAbre()
     // Written back the same way, in a folder of the caller's choice.
     GravarConfiguracaoPorta(&porta, m_pasta.path(), QStringLiteral("COPIA.INI"));
     const QStringList linhas = linhasDoArquivo(m_pasta.filePath(QStringLiteral("COPIA.INI")));
-    for (const char *esperada : {"[ComPortBalanca]", "Port=COM3", "BaudRate=Custom", "CustomBaudRate=250000",
-                                 "StopBits=1.5", "DataBits=6", "Parity=Mark", "FlowControl=Hardware"})
+    for (const char *esperada : { "[ComPortBalanca]", "Port=COM3", "BaudRate=Custom", "CustomBaudRate=250000",
+             "StopBits=1.5", "DataBits=6", "Parity=Mark", "FlowControl=Hardware" })
         QVERIFY2(linhas.contains(QLatin1String(esperada)), esperada);
 }
 
@@ -209,13 +227,11 @@ void TestPortasSeriais::ajustesDoRegistro_data()
     QTest::addColumn<int>("paradaEsperada");
 
     QTest::newRow("balanca 14400") << false << 14400 << 8 << 1.0 << 14400 << 8 << int(QSerialPort::OneStop);
-    QTest::newRow("balanca 57600") << false << 57600 << 5 << 1.5 << 57600 << 5
-                                   << int(QSerialPort::OneAndHalfStop);
-    QTest::newRow("balanca taxa fora da lista") << false << 1000 << 9 << 2.0 << 9600 << 8
-                                                << int(QSerialPort::TwoStop);
+    QTest::newRow("balanca 57600") << false << 57600 << 5 << 1.5 << 57600 << 5 << int(QSerialPort::OneAndHalfStop);
+    QTest::newRow("balanca taxa fora da lista") << false << 1000 << 9 << 2.0 << 9600 << 8 << int(QSerialPort::TwoStop);
     QTest::newRow("leitor 4800") << true << 4800 << 7 << 1.0 << 4800 << 7 << int(QSerialPort::OneStop);
-    QTest::newRow("leitor 57600 fica como estava") << true << 57600 << 8 << 0.0 << 9600 << 8
-                                                   << int(QSerialPort::TwoStop);
+    QTest::newRow("leitor 57600 fica como estava")
+        << true << 57600 << 8 << 0.0 << 9600 << 8 << int(QSerialPort::TwoStop);
 }
 
 void TestPortasSeriais::ajustesDoRegistro()
@@ -268,7 +284,7 @@ void TestPortasSeriais::portaAusenteOuOcupada()
     const auto avisos = m_avisos->tomarAvisos();
     QCOMPARE(avisos.size(), 1);
     QCOMPARE(avisos.at(0).texto,
-             QStringLiteral("Porta de Comunicação parametrizada \"COM9\" não existe ou está indisponível."));
+        QStringLiteral("Porta de Comunicação parametrizada \"COM9\" não existe ou está indisponível."));
     QCOMPARE(avisos.at(0).titulo, QStringLiteral(".:: Advertência ::."));
 
     // Nobody else may hold the port.
@@ -280,8 +296,8 @@ void TestPortasSeriais::portaAusenteOuOcupada()
     QVERIFY(outro.open(QIODevice::ReadWrite));
     QVERIFY(!PortaExiste(QStringLiteral("COM3")));
     QVERIFY(!ConectarBalanca(&porta, balancaEm(QStringLiteral("COM3"))));
-    QCOMPARE(m_avisos->tomar(), QStringList{QStringLiteral(
-                                    "Porta de Comunicação parametrizada \"COM3\" não existe ou está indisponível.")});
+    QCOMPARE(m_avisos->tomar(),
+        QStringList { QStringLiteral("Porta de Comunicação parametrizada \"COM3\" não existe ou está indisponível.") });
 }
 
 void TestPortasSeriais::leitorEntregaPacotesDoSimulador()
@@ -290,10 +306,10 @@ void TestPortasSeriais::leitorEntregaPacotesDoSimulador()
     QVERIFY2(par.iniciar(), qPrintable(par.erro));
     korva::test::definirAlias(QStringLiteral("COM4"), par.a);
     Simulador leitor;
-    QVERIFY2(leitor.iniciar(QStringLiteral(KORVA_SIM_LEITOR), {QStringLiteral("--serial"), par.b,
-                                                               QStringLiteral("--inicio"), QStringLiteral("\\x02"),
-                                                               QStringLiteral("--fim"), QStringLiteral("\\r\\n")}),
-             qPrintable(leitor.erro));
+    QVERIFY2(leitor.iniciar(QStringLiteral(KORVA_SIM_LEITOR),
+                 { QStringLiteral("--serial"), par.b, QStringLiteral("--inicio"), QStringLiteral("\\x02"),
+                     QStringLiteral("--fim"), QStringLiteral("\\r\\n") }),
+        qPrintable(leitor.erro));
 
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
@@ -341,15 +357,15 @@ void TestPortasSeriais::leitorAusenteEDispositivoDesconhecido()
     PortaSerial porta;
     PacketFramer framer;
     QVERIFY(!ConectarLeitor(&porta, &framer, p));
-    QCOMPARE(m_avisos->tomar(), QStringList{QStringLiteral(
-                                    "Leitor Serial parametrizado \"COM5\" não existe ou está indisponível.")});
+    QCOMPARE(m_avisos->tomar(),
+        QStringList { QStringLiteral("Leitor Serial parametrizado \"COM5\" não existe ou está indisponível.") });
 
     const QString desconhecido = QStringLiteral("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!");
     QTcpSocket socket;
     QVERIFY(!ConectarLeitor(&socket, &framer, p));
     QObject outro;
     QVERIFY(!ConectarBalanca(&outro, p));
-    QCOMPARE(m_avisos->tomar(), (QStringList{desconhecido, desconhecido}));
+    QCOMPARE(m_avisos->tomar(), (QStringList { desconhecido, desconhecido }));
 }
 
 void TestPortasSeriais::lerPorta()
@@ -382,14 +398,22 @@ void TestPortasSeriais::textoParaNumero_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<double>("numero");
-    QTest::newRow("virgula: pontos de milhar caem") << "pt_BR" << "1.234,5" << 1234.5;
-    QTest::newRow("virgula: numero de caixa") << "pt_BR" << "0000123456" << 123456.0;
-    QTest::newRow("virgula: brancos em volta") << "pt_BR" << " 42 " << 42.0;
-    QTest::newRow("virgula: texto") << "pt_BR" << "12A" << -1.0;
-    QTest::newRow("virgula: vazio") << "pt_BR" << "" << -1.0;
-    QTest::newRow("ponto: virgulas de milhar caem") << "en_US" << "1,234.5" << 1234.5;
-    QTest::newRow("ponto: numero de caixa") << "C" << "0000123456" << 123456.0;
-    QTest::newRow("ponto: texto") << "C" << "abc" << -1.0;
+    QTest::newRow("virgula: pontos de milhar caem") << "pt_BR"
+                                                    << "1.234,5" << 1234.5;
+    QTest::newRow("virgula: numero de caixa") << "pt_BR"
+                                              << "0000123456" << 123456.0;
+    QTest::newRow("virgula: brancos em volta") << "pt_BR"
+                                               << " 42 " << 42.0;
+    QTest::newRow("virgula: texto") << "pt_BR"
+                                    << "12A" << -1.0;
+    QTest::newRow("virgula: vazio") << "pt_BR"
+                                    << "" << -1.0;
+    QTest::newRow("ponto: virgulas de milhar caem") << "en_US"
+                                                    << "1,234.5" << 1234.5;
+    QTest::newRow("ponto: numero de caixa") << "C"
+                                            << "0000123456" << 123456.0;
+    QTest::newRow("ponto: texto") << "C"
+                                  << "abc" << -1.0;
 }
 
 void TestPortasSeriais::textoParaNumero()

@@ -88,26 +88,26 @@ void TestTBalanca::processarString_data()
     QTest::addColumn<bool>("processada");
 
     // Stability by character.
-    QTest::newRow("estavel com CR LF") << "" << QStringList{"S 012345\r\n"} << 12.345 << true << true;
-    QTest::newRow("marca de instavel") << "" << QStringList{"M 012345"} << 12.345 << false << true;
-    QTest::newRow("primeiro ponto cai") << "" << QStringList{"S 12.345"} << 12.345 << true << true;
-    QTest::newRow("primeira virgula cai") << "" << QStringList{"S 12,345"} << 12.345 << true << true;
+    QTest::newRow("estavel com CR LF") << "" << QStringList { "S 012345\r\n" } << 12.345 << true << true;
+    QTest::newRow("marca de instavel") << "" << QStringList { "M 012345" } << 12.345 << false << true;
+    QTest::newRow("primeiro ponto cai") << "" << QStringList { "S 12.345" } << 12.345 << true << true;
+    QTest::newRow("primeira virgula cai") << "" << QStringList { "S 12,345" } << 12.345 << true << true;
     QTest::newRow("sinal falha no teste de digitos")
-        << "" << QStringList{"M 012345", "S -1234"} << 12.345 << true << true;
-    QTest::newRow("segunda virgula falha") << "" << QStringList{"S 012345", "M 1,2,34"} << 12.345 << false << true;
-    QTest::newRow("terceiro ponto falha") << "pos=3 tam=7" << QStringList{"S 012345", "M 1.2.3.4"} << 12.345
-                                         << false << true;
-    QTest::newRow("letra falha") << "" << QStringList{"S 012345", "M 01A345"} << 12.345 << false << true;
+        << "" << QStringList { "M 012345", "S -1234" } << 12.345 << true << true;
+    QTest::newRow("segunda virgula falha") << "" << QStringList { "S 012345", "M 1,2,34" } << 12.345 << false << true;
+    QTest::newRow("terceiro ponto falha")
+        << "pos=3 tam=7" << QStringList { "S 012345", "M 1.2.3.4" } << 12.345 << false << true;
+    QTest::newRow("letra falha") << "" << QStringList { "S 012345", "M 01A345" } << 12.345 << false << true;
     QTest::newRow("branco entre digitos nao se le")
-        << "" << QStringList{"S 012345", "M 1 2345"} << 12.345 << false << true;
-    QTest::newRow("brancos em volta se leem") << "tam=8" << QStringList{"S  12345 "} << 12.345 << true << true;
-    QTest::newRow("campo vazio da o anterior") << "" << QStringList{"S 012345", "S"} << 12.345 << true << true;
-    QTest::newRow("caractere de estabilidade alem do fim") << "posestab=20" << QStringList{"S 012345"} << 12.345
-                                                           << false << true;
+        << "" << QStringList { "S 012345", "M 1 2345" } << 12.345 << false << true;
+    QTest::newRow("brancos em volta se leem") << "tam=8" << QStringList { "S  12345 " } << 12.345 << true << true;
+    QTest::newRow("campo vazio da o anterior") << "" << QStringList { "S 012345", "S" } << 12.345 << true << true;
+    QTest::newRow("caractere de estabilidade alem do fim")
+        << "posestab=20" << QStringList { "S 012345" } << 12.345 << false << true;
     QTest::newRow("posicao da estabilidade conta CR e LF")
-        << "posestab=3" << QStringList{"\r\nS012345"} << 12.345 << true << true;
-    QTest::newRow("sem casas decimais") << "dec=0" << QStringList{"S 000120"} << 120.0 << true << true;
-    QTest::newRow("texto nulo") << "" << QStringList{} << 0.0 << false << true;
+        << "posestab=3" << QStringList { "\r\nS012345" } << 12.345 << true << true;
+    QTest::newRow("sem casas decimais") << "dec=0" << QStringList { "S 000120" } << 120.0 << true << true;
+    QTest::newRow("texto nulo") << "" << QStringList {} << 0.0 << false << true;
 
     // Stability by repetition: a new weight counts 0, each repetition adds one.
     QTest::newRow("repeticao 3: quatro vezes e estavel")
@@ -116,16 +116,15 @@ void TestTBalanca::processarString_data()
         << "estab=0 verif=3" << vezes("M 012345", 3) << 12.345 << false << true;
     QTest::newRow("repeticao 3: peso novo recomeca")
         << "estab=0 verif=3" << (vezes("M 012345", 4) << "M 012346") << 12.346 << false << true;
-    QTest::newRow("repeticao 0 nunca estavel") << "estab=0 verif=0" << vezes("S 012345", 6) << 12.345 << false
-                                               << true;
-    QTest::newRow("Prt1 torna estavel") << "estab=0 verif=0 prt1=1" << QStringList{"M 012345"} << 12.345 << true
+    QTest::newRow("repeticao 0 nunca estavel") << "estab=0 verif=0" << vezes("S 012345", 6) << 12.345 << false << true;
+    QTest::newRow("Prt1 torna estavel") << "estab=0 verif=0 prt1=1" << QStringList { "M 012345" } << 12.345 << true
                                         << true;
 
     // Frame length.
     QTest::newRow("quadro curto mantem o anterior")
-        << "buffer=10" << QStringList{"S 012345XY", "M 0123"} << 12.345 << true << false;
+        << "buffer=10" << QStringList { "S 012345XY", "M 0123" } << 12.345 << true << false;
     QTest::newRow("quadro longo e cortado")
-        << "buffer=8 tam=10" << QStringList{"S 0123456789"} << 12.345 << true << true;
+        << "buffer=8 tam=10" << QStringList { "S 0123456789" } << 12.345 << true << true;
 
     // Capture protocol 2: bracketed frames, "U" in front for unstable, three equal readings to confirm.
     QTest::newRow("protocolo 2 confirmado na terceira")
@@ -141,15 +140,14 @@ void TestTBalanca::processarString_data()
         << "protocolo=2" << (vezes("[12.345]", 4) << "[1U2.3]") << 12.345 << true << false;
     QTest::newRow("protocolo 2 colchete a mais")
         << "protocolo=2" << (vezes("[12.345]", 4) << "[[12.3]]") << 12.345 << true << false;
-    QTest::newRow("protocolo 2 vazio") << "protocolo=2" << (vezes("[12.345]", 4) << "[]") << 12.345 << true
-                                       << true;
+    QTest::newRow("protocolo 2 vazio") << "protocolo=2" << (vezes("[12.345]", 4) << "[]") << 12.345 << true << true;
     QTest::newRow("protocolo 2 recusado logo apos confirmar volta ao anterior")
         << "protocolo=2" << (vezes("[12.345]", 3) << "[1.2.3]") << 0.0 << true << false;
     QTest::newRow("protocolo 2 repeticao exigida")
         << "protocolo=2 estab=0 verif=3" << vezes("[12.345]", 3) << 12.345 << false << true;
 
     // Weighing sequence indicator: a new number is a new box, taken as an emptied scale.
-    QTest::newRow("sequencia nova zera") << "forma=1 indicador=1" << QStringList{"0001 012345"} << 0.0 << true
+    QTest::newRow("sequencia nova zera") << "forma=1 indicador=1" << QStringList { "0001 012345" } << 0.0 << true
                                          << true;
     QTest::newRow("mesma sequencia le o peso depois do branco")
         << "forma=1 indicador=1 pos=1" << vezes("0001 012345", 2) << 12.345 << true << true;
@@ -217,21 +215,22 @@ void TestTBalanca::geraStringLeitura_data()
 
     const QString quadro = QStringLiteral("S 012345 ABCDEFGHIJKLMNOP"); // 25 characters
     const QString stx = QStringLiteral("\x02");
-    QTest::newRow("sem o inicio fica no buffer") << 0 << QStringList{QString(30, QLatin1Char('x'))}
-                                                 << QStringList{QString()} << QString(30, QLatin1Char('x'));
-    QTest::newRow("inicio e 25 caracteres") << 0 << QStringList{"lixo" + stx + quadro + "resto"}
-                                            << QStringList{quadro} << QStringLiteral("resto");
-    QTest::newRow("quadro em pedacos")
-        << 0 << QStringList{"xx" + stx + quadro.left(10), quadro.mid(10, 10), quadro.mid(20)}
-        << QStringList{QString(), QString(), quadro} << QString();
+    QTest::newRow("sem o inicio fica no buffer") << 0 << QStringList { QString(30, QLatin1Char('x')) }
+                                                 << QStringList { QString() } << QString(30, QLatin1Char('x'));
+    QTest::newRow("inicio e 25 caracteres")
+        << 0 << QStringList { "lixo" + stx + quadro + "resto" } << QStringList { quadro } << QStringLiteral("resto");
+    QTest::newRow("quadro em pedacos") << 0
+                                       << QStringList { "xx" + stx + quadro.left(10), quadro.mid(10, 10),
+                                              quadro.mid(20) }
+                                       << QStringList { QString(), QString(), quadro } << QString();
     QTest::newRow("incompleto descarta o que vem antes")
-        << 0 << QStringList{QString(30, QLatin1Char('x')) + stx + "abc"} << QStringList{QString()} << stx + "abc";
+        << 0 << QStringList { QString(30, QLatin1Char('x')) + stx + "abc" } << QStringList { QString() } << stx + "abc";
     QTest::newRow("dois quadros de uma vez")
-        << 0 << QStringList{stx + quadro + stx + quadro, QString()} << QStringList{quadro, quadro} << QString();
-    QTest::newRow("tamanho configurado") << 10 << QStringList{stx + "0123456789X"} << QStringList{"0123456789"}
+        << 0 << QStringList { stx + quadro + stx + quadro, QString() } << QStringList { quadro, quadro } << QString();
+    QTest::newRow("tamanho configurado") << 10 << QStringList { stx + "0123456789X" } << QStringList { "0123456789" }
                                          << QStringLiteral("X");
     QTest::newRow("menos que o tamanho nada faz")
-        << 0 << QStringList{stx + "abc"} << QStringList{QString()} << stx + "abc";
+        << 0 << QStringList { stx + "abc" } << QStringList { QString() } << stx + "abc";
 }
 
 void TestTBalanca::geraStringLeitura()

@@ -22,8 +22,8 @@ void inserir(const QString &tabela, const QVariantMap &colunas)
         parametros << QLatin1Char(':') + it.key();
     }
     Query q;
-    q << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, nomes.join(QLatin1Char(',')),
-                                                             parametros.join(QLatin1Char(',')));
+    q << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+             .arg(tabela, nomes.join(QLatin1Char(',')), parametros.join(QLatin1Char(',')));
     for (auto it = colunas.cbegin(); it != colunas.cend(); ++it)
         q.bind(it.key(), it.value());
     q.exec();
@@ -86,7 +86,7 @@ void TestTParametrizacaoPeriferico::semLinhaFicaOPadrao()
 {
     auto plant = planta();
     QVERIFY(plant);
-    estacao({{QStringLiteral("porta"), QStringLiteral("COM1")}});
+    estacao({ { QStringLiteral("porta"), QStringLiteral("COM1") } });
 
     // Another company's station is not ours.
     const TParametrizacaoPeriferico p = carregar(0, 2);
@@ -106,44 +106,35 @@ void TestTParametrizacaoPeriferico::itemSenaoEstacaoSenaoModelo()
 {
     auto plant = planta();
     QVERIFY(plant);
-    inserir(QStringLiteral("korva_pcp.balanca"), {{QStringLiteral("id_balanca"), 5},
-                                                  {QStringLiteral("nome_modelo_balanca"), QStringLiteral("toledo")},
-                                                  {QStringLiteral("rotina"), QStringLiteral("g")},
-                                                  {QStringLiteral("forma_envio_peso"), 1},
-                                                  {QStringLiteral("tamanho_seq_pesagem"), 4}});
-    estacao({{QStringLiteral("balanca"), QStringLiteral("filizola")},
-             {QStringLiteral("porta"), QStringLiteral("COM1")},
-             {QStringLiteral("sleep"), 50},
-             {QStringLiteral("tamanho_string"), 6},
-             {QStringLiteral("numero_decimais"), 3},
-             {QStringLiteral("bits_segundos"), 9600},
-             {QStringLiteral("porta_leitor"), QStringLiteral("com2")},
-             {QStringLiteral("string_fim_leitor"), QStringLiteral("\r\n")},
-             {QStringLiteral("utiliza_estabilizacao_balancao"), 0},
-             {QStringLiteral("usa_spool_impressao_etiqueta"), 1},
-             {QStringLiteral("terminal_dif"), 1}});
-    item(10, {{QStringLiteral("id_balanca"), 5},
-              {QStringLiteral("padrao"), 1},
-              {QStringLiteral("porta"), QStringLiteral("com7")},
-              {QStringLiteral("numero_decimais"), 2},
-              {QStringLiteral("tamanho_buffer"), 12},
-              {QStringLiteral("comunicacao"), QStringLiteral("I")},
-              {QStringLiteral("ip"), QStringLiteral("10.0.0.9")},
-              {QStringLiteral("ip_porta"), 40001},
-              {QStringLiteral("tamanho_seq_pesagem"), 6},
-              {QStringLiteral("protocolo_captura_peso"), 1},
-              {QStringLiteral("detectar_porta_serial"), 1}});
+    inserir(QStringLiteral("korva_pcp.balanca"),
+        { { QStringLiteral("id_balanca"), 5 }, { QStringLiteral("nome_modelo_balanca"), QStringLiteral("toledo") },
+            { QStringLiteral("rotina"), QStringLiteral("g") }, { QStringLiteral("forma_envio_peso"), 1 },
+            { QStringLiteral("tamanho_seq_pesagem"), 4 } });
+    estacao({ { QStringLiteral("balanca"), QStringLiteral("filizola") },
+        { QStringLiteral("porta"), QStringLiteral("COM1") }, { QStringLiteral("sleep"), 50 },
+        { QStringLiteral("tamanho_string"), 6 }, { QStringLiteral("numero_decimais"), 3 },
+        { QStringLiteral("bits_segundos"), 9600 }, { QStringLiteral("porta_leitor"), QStringLiteral("com2") },
+        { QStringLiteral("string_fim_leitor"), QStringLiteral("\r\n") },
+        { QStringLiteral("utiliza_estabilizacao_balancao"), 0 }, { QStringLiteral("usa_spool_impressao_etiqueta"), 1 },
+        { QStringLiteral("terminal_dif"), 1 } });
+    item(10,
+        { { QStringLiteral("id_balanca"), 5 }, { QStringLiteral("padrao"), 1 },
+            { QStringLiteral("porta"), QStringLiteral("com7") }, { QStringLiteral("numero_decimais"), 2 },
+            { QStringLiteral("tamanho_buffer"), 12 }, { QStringLiteral("comunicacao"), QStringLiteral("I") },
+            { QStringLiteral("ip"), QStringLiteral("10.0.0.9") }, { QStringLiteral("ip_porta"), 40001 },
+            { QStringLiteral("tamanho_seq_pesagem"), 6 }, { QStringLiteral("protocolo_captura_peso"), 1 },
+            { QStringLiteral("detectar_porta_serial"), 1 } });
 
     const TParametrizacaoPeriferico p = carregar(0);
     QVERIFY(p.Parametrizado);
     QCOMPARE(p.PortaComunicacao, QStringLiteral("COM7")); // the item's, in upper case
-    QCOMPARE(p.NumeroDecimais, 2);                        // the item's
-    QCOMPARE(p.TamanhoString, 6);                         // the station's
+    QCOMPARE(p.NumeroDecimais, 2); // the item's
+    QCOMPARE(p.TamanhoString, 6); // the station's
     QCOMPARE(p.TempoEspera, 50);
     QCOMPARE(p.BitsSegundos, 9600);
     QCOMPARE(p.Balanca, QStringLiteral("TOLEDO")); // the model's
     QCOMPARE(p.TipoRotinaBalanca, QStringLiteral("G"));
-    QCOMPARE(p.FormaEnvioPeso, 1);          // the model's
+    QCOMPARE(p.FormaEnvioPeso, 1); // the model's
     QCOMPARE(p.TamanhoIndicadorPesagem, 6); // the item's over the model's
     QCOMPARE(p.TamanhoBuffer, 12);
     QCOMPARE(p.PortaComunicacaoLeitor, QStringLiteral("COM2"));
@@ -166,17 +157,15 @@ void TestTParametrizacaoPeriferico::conversoes()
     auto plant = planta();
     QVERIFY(plant);
     // No model: the station's scale name and the generic routine.
-    estacao({{QStringLiteral("balanca"), QStringLiteral("filizola")},
-             {QStringLiteral("caracter_estab"), QStringLiteral("ST")},
-             {QStringLiteral("caracter_zerada"), QStringLiteral("ZZ")},
-             {QStringLiteral("variacao_verificacao_peso"), 0.5},
-             {QStringLiteral("equip_clas_bits_parada"), 1.5},
-             {QStringLiteral("bits_parada"), 1.5},
-             {QStringLiteral("paridade"), QStringLiteral("ímpar")},
-             {QStringLiteral("paridade_leitor"), QStringLiteral("impar")},
-             {QStringLiteral("controle_fluxo"), QStringLiteral("XON")},
-             {QStringLiteral("controle_fluxo_leitor"), QStringLiteral("hardware")}});
-    item(10, {{QStringLiteral("variacao_verificacao_peso"), 2.5}});
+    estacao({ { QStringLiteral("balanca"), QStringLiteral("filizola") },
+        { QStringLiteral("caracter_estab"), QStringLiteral("ST") },
+        { QStringLiteral("caracter_zerada"), QStringLiteral("ZZ") },
+        { QStringLiteral("variacao_verificacao_peso"), 0.5 }, { QStringLiteral("equip_clas_bits_parada"), 1.5 },
+        { QStringLiteral("bits_parada"), 1.5 }, { QStringLiteral("paridade"), QStringLiteral("ímpar") },
+        { QStringLiteral("paridade_leitor"), QStringLiteral("impar") },
+        { QStringLiteral("controle_fluxo"), QStringLiteral("XON") },
+        { QStringLiteral("controle_fluxo_leitor"), QStringLiteral("hardware") } });
+    item(10, { { QStringLiteral("variacao_verificacao_peso"), 2.5 } });
 
     const TParametrizacaoPeriferico p = carregar(0);
     QVERIFY(p.Parametrizado);
@@ -185,7 +174,7 @@ void TestTParametrizacaoPeriferico::conversoes()
     QCOMPARE(p.CaracterEstab, QStringLiteral("S"));
     QCOMPARE(p.CaracterOsc, QStringLiteral("Z"));
     QCOMPARE(p.VariacaoVerificacaoPeso, 2.0); // 2.5, halves to even
-    QCOMPARE(p.EquipClasBitsParada, 2.0);     // 1.5
+    QCOMPARE(p.EquipClasBitsParada, 2.0); // 1.5
     QCOMPARE(p.BitsParada, 1.5);
     QCOMPARE(p.Paridade, ppImpar);
     QCOMPARE(p.ParidadeLeitor, ppEspaco);
@@ -207,7 +196,7 @@ void TestTParametrizacaoPeriferico::escolhaDoItem()
 {
     auto plant = planta();
     QVERIFY(plant);
-    estacao({{QStringLiteral("porta"), QStringLiteral("COM1")}});
+    estacao({ { QStringLiteral("porta"), QStringLiteral("COM1") } });
 
     // A station without items still has its row, with no item identifier.
     TParametrizacaoPeriferico p = carregar(0);
@@ -215,8 +204,8 @@ void TestTParametrizacaoPeriferico::escolhaDoItem()
     QCOMPARE(p.PortaComunicacao, QStringLiteral("COM1"));
     QVERIFY(p.id_parametro_balanca_item.isNull());
 
-    item(10, {{QStringLiteral("padrao"), 0}, {QStringLiteral("porta"), QStringLiteral("COM2")}});
-    item(11, {{QStringLiteral("padrao"), 1}, {QStringLiteral("porta"), QStringLiteral("COM3")}});
+    item(10, { { QStringLiteral("padrao"), 0 }, { QStringLiteral("porta"), QStringLiteral("COM2") } });
+    item(11, { { QStringLiteral("padrao"), 1 }, { QStringLiteral("porta"), QStringLiteral("COM3") } });
     QCOMPARE(carregar(0).PortaComunicacao, QStringLiteral("COM3")); // the default item
     QCOMPARE(carregar(10).PortaComunicacao, QStringLiteral("COM2")); // asked for by id, default or not
     QVERIFY(!carregar(99).Parametrizado);

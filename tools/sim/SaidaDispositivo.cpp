@@ -14,7 +14,7 @@ namespace korva::sim {
 
 SaidaDispositivo::SaidaDispositivo(QObject *parent)
     : QObject(parent)
-{}
+{ }
 
 bool SaidaDispositivo::abrirSerial(const QString &dispositivo, qint32 baud)
 {
@@ -85,16 +85,16 @@ EntradaComandos::EntradaComandos(QObject *parent)
 }
 
 OpcoesLigacao::OpcoesLigacao()
-    : serial(QStringLiteral("serial"), QStringLiteral("Serial device to talk on."), QStringLiteral("device")),
-      tcp(QStringLiteral("tcp"), QStringLiteral("TCP port to listen on (0: any free one)."), QStringLiteral("port")),
-      host(QStringLiteral("host"), QStringLiteral("Address to listen on."), QStringLiteral("address"),
-           QStringLiteral("127.0.0.1")),
-      baud(QStringLiteral("baud"), QStringLiteral("Serial baud rate."), QStringLiteral("rate"), QStringLiteral("9600"))
-{}
+    : serial(QStringLiteral("serial"), QStringLiteral("Serial device to talk on."), QStringLiteral("device"))
+    , tcp(QStringLiteral("tcp"), QStringLiteral("TCP port to listen on (0: any free one)."), QStringLiteral("port"))
+    , host(QStringLiteral("host"), QStringLiteral("Address to listen on."), QStringLiteral("address"),
+          QStringLiteral("127.0.0.1"))
+    , baud(QStringLiteral("baud"), QStringLiteral("Serial baud rate."), QStringLiteral("rate"), QStringLiteral("9600"))
+{ }
 
 void OpcoesLigacao::adicionar(QCommandLineParser &parser) const
 {
-    parser.addOptions({serial, tcp, host, baud});
+    parser.addOptions({ serial, tcp, host, baud });
 }
 
 int OpcoesLigacao::abrir(const QCommandLineParser &parser, SaidaDispositivo &saida) const

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-
 using namespace korva::sim;
 
 int main(int argc, char *argv[])
@@ -22,31 +21,29 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const OpcoesLigacao ligacao;
     ligacao.adicionar(parser);
-    const QCommandLineOption peso(QStringLiteral("peso"), QStringLiteral("Weight in kilograms."), QStringLiteral("kg"),
-                                  QStringLiteral("12.345"));
+    const QCommandLineOption peso(
+        QStringLiteral("peso"), QStringLiteral("Weight in kilograms."), QStringLiteral("kg"), QStringLiteral("12.345"));
     const QCommandLineOption decimais(QStringLiteral("decimais"), QStringLiteral("Implied decimal places."),
-                                      QStringLiteral("n"), QStringLiteral("3"));
+        QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption tamanho(QStringLiteral("tamanho"), QStringLiteral("Width of the weight field."),
-                                     QStringLiteral("n"), QStringLiteral("6"));
+        QStringLiteral("n"), QStringLiteral("6"));
     const QCommandLineOption formato(QStringLiteral("formato"),
-                                     QStringLiteral("Frame body: %E stability character, %P weight field, "
-                                                    "escapes \\r \\n \\xNN."),
-                                     QStringLiteral("text"), QStringLiteral("%E %P"));
+        QStringLiteral("Frame body: %E stability character, %P weight field, "
+                       "escapes \\r \\n \\xNN."),
+        QStringLiteral("text"), QStringLiteral("%E %P"));
     const QCommandLineOption estavel(QStringLiteral("estavel"), QStringLiteral("Stable-weight character."),
-                                     QStringLiteral("c"), QStringLiteral("S"));
+        QStringLiteral("c"), QStringLiteral("S"));
     const QCommandLineOption instavel(QStringLiteral("instavel"), QStringLiteral("Unstable-weight character."),
-                                      QStringLiteral("c"), QStringLiteral("M"));
+        QStringLiteral("c"), QStringLiteral("M"));
     const QCommandLineOption inicio(QStringLiteral("inicio"), QStringLiteral("Start character code (0: none)."),
-                                    QStringLiteral("code"), QStringLiteral("2"));
+        QStringLiteral("code"), QStringLiteral("2"));
     const QCommandLineOption fim(QStringLiteral("fim"), QStringLiteral("End character code (0: none)."),
-                                 QStringLiteral("code"), QStringLiteral("3"));
+        QStringLiteral("code"), QStringLiteral("3"));
     const QCommandLineOption intervalo(QStringLiteral("intervalo"), QStringLiteral("Milliseconds between frames."),
-                                       QStringLiteral("ms"), QStringLiteral("100"));
+        QStringLiteral("ms"), QStringLiteral("100"));
     const QCommandLineOption oscilacao(QStringLiteral("oscilacao"),
-                                       QStringLiteral("Unstable frames sent after a weight change."),
-                                       QStringLiteral("n"), QStringLiteral("2"));
-    parser.addOptions({peso, decimais, tamanho, formato, estavel, instavel, inicio, fim,
-                       intervalo, oscilacao});
+        QStringLiteral("Unstable frames sent after a weight change."), QStringLiteral("n"), QStringLiteral("2"));
+    parser.addOptions({ peso, decimais, tamanho, formato, estavel, instavel, inicio, fim, intervalo, oscilacao });
     parser.process(app);
 
     ConfiguracaoQuadro configuracao;

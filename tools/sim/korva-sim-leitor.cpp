@@ -21,11 +21,10 @@ int main(int argc, char *argv[])
     const OpcoesLigacao ligacao;
     ligacao.adicionar(parser);
     const QCommandLineOption inicio(QStringLiteral("inicio"),
-                                    QStringLiteral("Text before each packet (escapes \\r \\n \\xNN)."),
-                                    QStringLiteral("text"), QString());
+        QStringLiteral("Text before each packet (escapes \\r \\n \\xNN)."), QStringLiteral("text"), QString());
     const QCommandLineOption fim(QStringLiteral("fim"), QStringLiteral("Text after each packet."),
-                                 QStringLiteral("text"), QStringLiteral("\\r\\n"));
-    parser.addOptions({inicio, fim});
+        QStringLiteral("text"), QStringLiteral("\\r\\n"));
+    parser.addOptions({ inicio, fim });
     parser.process(app);
 
     SaidaDispositivo saida;
@@ -35,9 +34,8 @@ int main(int argc, char *argv[])
     const QByteArray textoInicio = textoEscapado(parser.value(inicio));
     const QByteArray textoFim = textoEscapado(parser.value(fim));
     EntradaComandos comandos;
-    QObject::connect(&comandos, &EntradaComandos::linha, [&](const QString &linha) {
-        saida.enviar(textoInicio + linha.toLatin1() + textoFim);
-    });
+    QObject::connect(&comandos, &EntradaComandos::linha,
+        [&](const QString &linha) { saida.enviar(textoInicio + linha.toLatin1() + textoFim); });
     QObject::connect(&saida, &SaidaDispositivo::recebido, [&](const QByteArray &dados) {
         std::printf("RECEBIDO %s\n", dados.toHex().constData());
         std::fflush(stdout);
