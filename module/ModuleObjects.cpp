@@ -1,5 +1,6 @@
 #include "ModuleObjects.h"
 
+#include "AvisoMensagemPadrao.h"
 #include "CommonRoutines.h"
 #include "ExceptionGuard.h"
 #include "TDataModule_Library.h"
@@ -41,6 +42,7 @@ void carregar()
     o.F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report;
     o.F_Erro = new TF_Erro;
     o.DataModule_Library = new TDataModule_Library;
+    peripherals::instalarAvisoMensagemPadrao();
 
     // Dates the module writes with the default format read day/month/four-digit year, whatever the
     // machine's regional settings say.

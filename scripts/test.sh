@@ -34,6 +34,13 @@ if [ "${KORVA_SKIP_SANITIZERS:-0}" != 1 ]; then
 fi
 
 if [ "${KORVA_SKIP_SANITIZERS:-0}" != 1 ]; then
+    echo "== fuzzing the weight interpreter (libFuzzer, bounded) =="
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVA_FUZZ=ON -DKORVA_FUZZ_SECONDS=60 >/dev/null
+    cmake --build build-fuzz -j"$jobs" --target fuzz_tbalanca
+    ctest --test-dir build-fuzz -R fuzz --output-on-failure
+fi
+
+if [ "${KORVA_SKIP_SANITIZERS:-0}" != 1 ]; then
     echo "== threaded tests (thread sanitizer) =="
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVA_TSAN=ON >/dev/null
     mapfile -t threaded < <(ctest --test-dir build-tsan -L threads -N | sed -n 's/^ *Test *#[0-9]*: *//p')
