@@ -6,6 +6,7 @@
 #include "Fornecedor.h"
 #include "ProducaoAutomatica.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -37,8 +38,23 @@ TThreadLeitura::TThreadLeitura(std::shared_ptr<ContextoEstacao> contexto, const 
     // The reader closes what it opened before the window hears of the end; the object goes after both.
     connect(this, &QThread::finished, this, [this] { guard(this, [this] { m_leitor->Encerrar(*this); }); });
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+    aguardarNaSaida();
     QMutexLocker trava(&vivasMutex);
     vivas.insert(this);
+}
+
+void TThreadLeitura::aguardarNaSaida()
+{
+    // A host that quits while a station still finishes its box must not tear the process down under it.
+    QCoreApplication *aplicacao = QCoreApplication::instance();
+    const char *marca = "korva.station.aguardaLeituras";
+    if (!aplicacao || aplicacao->property(marca).toBool())
+        return;
+    aplicacao->setProperty(marca, true);
+    connect(aplicacao, &QCoreApplication::aboutToQuit, aplicacao, [] {
+        if (!encerrarTodas(10000))
+            qCWarning(lcLeitura) << "a reading thread did not end in time";
+    });
 }
 
 TThreadLeitura::~TThreadLeitura()

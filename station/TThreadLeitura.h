@@ -84,6 +84,7 @@ protected:
     void run() override;
 
 private:
+    static void aguardarNaSaida();
     void cicloCaixa();
     void RegistrarRecusa();
     void RegistrarErroGeral(const QString &mensagem);
