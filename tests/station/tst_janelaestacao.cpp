@@ -2,7 +2,9 @@
 // the error table, and closing it while its thread still works.
 
 #include "CatalogoErros.h"
+#include "Error.h"
 #include "EstacaoTeste.h"
+#include "ExceptionGuard.h"
 #include "ProducaoAutomatica.h"
 #include "TF_Preview.h"
 #include "TF_ProducaoAutomatizada.h"
@@ -195,6 +197,35 @@ private slots:
         QVERIFY(!janela.threadLeitura());
         QCOMPARE(bancada.roteiro->desconectar.load(), 1);
         QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
+    }
+
+    // A reader that cannot open its peripherals leaves the window ready and reaches the error window.
+    void falhaAoCriarThread()
+    {
+        Bancada bancada;
+        QVERIFY(bancada.montar(db::Engine::Sqlite));
+        TF_ProducaoAutomatizada &janela = *bancada.janela;
+        struct LeitorSemBalanca : LeitorRoteiro
+        {
+            using LeitorRoteiro::LeitorRoteiro;
+            void VerificarPerifericos(TThreadLeitura &) override
+            {
+                throw Error(QStringLiteral("Nenhuma balança parametrizada para esta estação."));
+            }
+        };
+        janela.setFabricaLeitor([roteiro = bancada.roteiro](TThreadLeitura &) {
+            return std::make_unique<LeitorSemBalanca>(roteiro);
+        });
+        QStringList mostradas;
+        setExceptionHandler([&](QObject *, const std::exception &erro) { mostradas << messageOf(erro); });
+        const auto restaurar = qScopeGuard([] { setExceptionHandler({}); });
+        bancada.escolher(QStringLiteral("Linha Serial"));
+        QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
+        QCOMPARE(mostradas, QStringList{QStringLiteral("Nenhuma balança parametrizada para esta estação.")});
+        QVERIFY(!janela.threadLeitura());
+        QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
+        QCOMPARE(bancada.corPainel(), QColor(0x00, 0x80, 0x00));
+        QVERIFY(janela.DBLookupComboBox1->isEnabled());
     }
 
     void gradeDoDia_data() { addEngineRows(); }
