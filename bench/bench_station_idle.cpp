@@ -39,9 +39,10 @@ public:
 
 double segundosDeProcessador()
 {
-    rusage uso{};
+    rusage uso {};
     getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec)
+        + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs the event loop for the given time and returns the share of one core the process used meanwhile.
@@ -93,7 +94,7 @@ int main(int argc, char **argv)
         std::printf("station idle CPU over %d s (share of one core):\n", segundos);
         std::printf("  window open, stopped : %6.3f %%\n", parada);
         std::printf("  running, no box      : %6.3f %%   (target < 1 %%)%s\n", executando,
-                    rodou ? "" : "   [the reading thread was not running]");
+            rodou ? "" : "   [the reading thread was not running]");
         if (!rodou)
             resultado = 1;
     }

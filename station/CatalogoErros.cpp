@@ -12,7 +12,7 @@ QString ERROR_0019(const QString &textoLeitor)
 QString ERROR_0022(const QString &ordem, double pesoRestante)
 {
     return QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( ") + ordem + QStringLiteral(" ), falta pesar ")
-           + QLocale().toString(pesoRestante, 'f', 2) + QStringLiteral(" Kg, é necessário concluir a mesma!");
+        + QLocale().toString(pesoRestante, 'f', 2) + QStringLiteral(" Kg, é necessário concluir a mesma!");
 }
 
 int codigoDaMensagem(const QVariant &mensagem)
@@ -34,11 +34,11 @@ namespace {
 const QString leituraPadrao = QStringLiteral("CB1_Balanza = CCCCCCCCCSSSSSSSSSSTPP Peso = 12345g");
 const QString cadeiaPadrao = QStringLiteral("CCCCCCCCCSSSSSSSSSSTPP%12345g");
 
-LinhaTabelaErros linha(const QString &texto, const QString &descricao = {}, const QString &label1 = {},
-                       const QString &label2 = {})
+LinhaTabelaErros linha(
+    const QString &texto, const QString &descricao = {}, const QString &label1 = {}, const QString &label2 = {})
 {
     const qsizetype separador = texto.indexOf(QStringLiteral(": "));
-    return {texto.left(separador), descricao.isEmpty() ? texto.mid(separador + 2) : descricao, label1, label2};
+    return { texto.left(separador), descricao.isEmpty() ? texto.mid(separador + 2) : descricao, label1, label2 };
 }
 
 } // namespace
@@ -47,9 +47,9 @@ QList<LinhaTabelaErros> tabelaErros()
 {
     return {
         linha(ERROR_0001, {}, QStringLiteral("CB1_Balanza = 0000000000000000000000 Peso = 12345g"),
-              QStringLiteral("0000000000000000000000%12345g")),
+            QStringLiteral("0000000000000000000000%12345g")),
         linha(ERROR_0002, {}, QStringLiteral("CB1_Balanza = CCCCCCCCCSSSSSSSSSSTPP Peso = 00000g"),
-              QStringLiteral("CCCCCCCCCSSSSSSSSSSTPP%00000g")),
+            QStringLiteral("CCCCCCCCCSSSSSSSSSSTPP%00000g")),
         linha(ERROR_0003, {}, leituraPadrao, cadeiaPadrao),
         linha(ERROR_0004, {}, leituraPadrao, cadeiaPadrao),
         linha(ERROR_0005, {}, leituraPadrao, cadeiaPadrao),

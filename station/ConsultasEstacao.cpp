@@ -54,8 +54,7 @@ QList<QSqlRecord> linhasDoUsuario()
           << "       lp.permite_selecionar_op, lp.utiliza_processo_producao,"
           << "       lp.desativar_controle_pc_produz, lp.id_layout_pre_etq_erro,"
           << "       lp.imprime_etiqueta_erro, lp.timeout_pesagem, lp.host_automatizacao,"
-          << "       lp.port_automatizacao"
-          << linhasPermitidas << "ORDER BY 3";
+          << "       lp.port_automatizacao" << linhasPermitidas << "ORDER BY 3";
     return linhas(query);
 }
 

@@ -12,8 +12,7 @@
 namespace korva::station {
 
 // A value one thread writes and another reads whole.
-template<typename T>
-class Guardado
+template <typename T> class Guardado
 {
 public:
     T ler() const
@@ -29,7 +28,7 @@ public:
 
 private:
     mutable QMutex m_mutex;
-    T m_valor{};
+    T m_valor {};
 };
 
 // What the station window shares with its reading thread: the receive fields the peripherals fill, the flags the
@@ -55,11 +54,11 @@ struct ContextoEstacao
     void ssServerAutomatizacaoClientRead(const QString &texto) { vRetornossServerAutomatizacao.definir(texto); }
 
     // Raised by the thread when it ends because of an error; read by the window once the thread has ended.
-    std::atomic<bool> vErroThread{false};
+    std::atomic<bool> vErroThread { false };
     // Inspection-service number of the company of the box being processed, 0 when it has none.
-    std::atomic<int> codigoSIF{0};
+    std::atomic<int> codigoSIF { 0 };
     // Handed to the Aplipack connection's connect and disconnect calls.
-    std::atomic<int> codControleConexao{0};
+    std::atomic<int> codControleConexao { 0 };
 
     // The window's data: station name, current line (a row of the line list), its current manual-weighing process,
     // the company's production parameters and the station's peripheral parameters.

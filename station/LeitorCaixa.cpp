@@ -7,14 +7,14 @@
 
 namespace korva::station {
 
-void LeitorCaixa::VerificarPerifericos(TThreadLeitura &) {}
-void LeitorCaixa::Aguardando(TThreadLeitura &) {}
-void LeitorCaixa::Sincronizar(TThreadLeitura &) {}
-void LeitorCaixa::ParadaEstacao(TThreadLeitura &) {}
-void LeitorCaixa::DesconectarThread(TThreadLeitura &) {}
-void LeitorCaixa::RespostaRecusa(TThreadLeitura &, const QString &) {}
-void LeitorCaixa::RespostaErroGeral(TThreadLeitura &, const QString &) {}
-void LeitorCaixa::Encerrar(TThreadLeitura &) {}
+void LeitorCaixa::VerificarPerifericos(TThreadLeitura &) { }
+void LeitorCaixa::Aguardando(TThreadLeitura &) { }
+void LeitorCaixa::Sincronizar(TThreadLeitura &) { }
+void LeitorCaixa::ParadaEstacao(TThreadLeitura &) { }
+void LeitorCaixa::DesconectarThread(TThreadLeitura &) { }
+void LeitorCaixa::RespostaRecusa(TThreadLeitura &, const QString &) { }
+void LeitorCaixa::RespostaErroGeral(TThreadLeitura &, const QString &) { }
+void LeitorCaixa::Encerrar(TThreadLeitura &) { }
 
 QString LeitorSemDispositivo::LeituraEsteira(TThreadLeitura &thread)
 {

@@ -27,12 +27,17 @@ struct DefinicaoColuna
 };
 
 const DefinicaoColuna colunas[ModeloProducao::QuantidadeColunas] = {
-    {"Registro", "data_criacao", false}, {"Serial", "id_pre_etiqueta", false},
-    {"Produto", "codigo_produto", false}, {"Descrição", "descproduto", false},
-    {"Peso Bruto", "peso", true},        {"Tara", "tara", true},
-    {"Peso Liquido", "peso_liquido", true}, {"Qtd", "qtd_pecas", false},
-    {"OP", "op", false},                 {"Número", "numero_caixa", false},
-    {"Mensagem", "mensagem", false},
+    { "Registro", "data_criacao", false },
+    { "Serial", "id_pre_etiqueta", false },
+    { "Produto", "codigo_produto", false },
+    { "Descrição", "descproduto", false },
+    { "Peso Bruto", "peso", true },
+    { "Tara", "tara", true },
+    { "Peso Liquido", "peso_liquido", true },
+    { "Qtd", "qtd_pecas", false },
+    { "OP", "op", false },
+    { "Número", "numero_caixa", false },
+    { "Mensagem", "mensagem", false },
 };
 
 QString textoDoValor(const QVariant &valor, int coluna)

@@ -21,8 +21,20 @@ class ModeloProducao : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Coluna { Registro, Serial, Produto, Descricao, PesoBruto, Tara, PesoLiquido, Qtd, OP, Numero, Mensagem,
-                  QuantidadeColunas };
+    enum Coluna {
+        Registro,
+        Serial,
+        Produto,
+        Descricao,
+        PesoBruto,
+        Tara,
+        PesoLiquido,
+        Qtd,
+        OP,
+        Numero,
+        Mensagem,
+        QuantidadeColunas
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -57,9 +57,10 @@ qreal RelatorioTabelaErros::desenharRodape(QPainter &painter, const QRectF &area
     painter.drawLine(area.topLeft(), area.topRight());
     painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
     const QRectF texto = area.adjusted(0, 2, 0, 0);
-    painter.drawText(texto, Qt::AlignLeft | Qt::AlignVCenter,
-                     m_emissao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    painter.drawText(texto, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Página %1 de %2").arg(pagina).arg(paginas));
+    painter.drawText(
+        texto, Qt::AlignLeft | Qt::AlignVCenter, m_emissao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    painter.drawText(
+        texto, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Página %1 de %2").arg(pagina).arg(paginas));
     return area.height();
 }
 
@@ -74,14 +75,13 @@ void RelatorioTabelaErros::montarCorpo(QTextDocument &documento) const
     formato.setCellPadding(3);
     formato.setCellSpacing(0);
     formato.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    formato.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 18),
-                                       QTextLength(QTextLength::PercentageLength, 40),
-                                       QTextLength(QTextLength::PercentageLength, 42)});
+    formato.setColumnWidthConstraints({ QTextLength(QTextLength::PercentageLength, 18),
+        QTextLength(QTextLength::PercentageLength, 40), QTextLength(QTextLength::PercentageLength, 42) });
     QTextTable *tabela = cursor.insertTable(int(linhas.size()) + 1, 3, formato);
 
     QTextCharFormat negrito;
     negrito.setFontWeight(QFont::Bold);
-    const QStringList titulos{QStringLiteral("Código DataMatrix"), QStringLiteral("Descrição do Erro"), QString()};
+    const QStringList titulos { QStringLiteral("Código DataMatrix"), QStringLiteral("Descrição do Erro"), QString() };
     for (int coluna = 0; coluna < titulos.size(); ++coluna) {
         QTextTableCell celula = tabela->cellAt(0, coluna);
         QTextCharFormat fundo = celula.format();
@@ -90,7 +90,7 @@ void RelatorioTabelaErros::montarCorpo(QTextDocument &documento) const
         celula.firstCursorPosition().insertText(titulos.at(coluna), negrito);
     }
     QTextCharFormat exemplo;
-    exemplo.setFontFamilies({QStringLiteral("DejaVu Sans Mono")});
+    exemplo.setFontFamilies({ QStringLiteral("DejaVu Sans Mono") });
     exemplo.setFontPointSize(6.5);
     for (int l = 0; l < linhas.size(); ++l) {
         const Erros::LinhaTabelaErros &linha = linhas.at(l);

@@ -32,10 +32,10 @@ std::unique_ptr<QWidget> janelaDoDia(bool executando)
 void registrarRetratosEstacao(RegistroRetratos &registro)
 {
     registro.adicionar(QStringLiteral("station"), QStringLiteral("station window: the day's rows of every line"),
-                       [] { return janelaDoDia(false); });
+        [] { return janelaDoDia(false); });
     registro.adicionar(QStringLiteral("station-running"),
-                       QStringLiteral("station window running, waiting for a box, with the day's rows"),
-                       [] { return janelaDoDia(true); });
+        QStringLiteral("station window running, waiting for a box, with the day's rows"),
+        [] { return janelaDoDia(true); });
 }
 
 } // namespace korva::station

@@ -72,7 +72,8 @@ QWidget *rotulado(QWidget *pai, const QString &rotulo, QWidget *campo)
 } // namespace
 
 TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
-    : QDialog(parent), m_contexto(std::make_shared<ContextoEstacao>())
+    : QDialog(parent)
+    , m_contexto(std::make_shared<ContextoEstacao>())
 {
     setObjectName(QStringLiteral("F_ProducaoAutomatizada"));
     setWindowTitle(QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
@@ -80,7 +81,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     resize(1137, 634);
     // System menu and maximize, no minimize.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowCloseButtonHint);
     montarControles();
 }
 
@@ -169,7 +170,7 @@ void TF_ProducaoAutomatizada::montarControles()
     cxGrid1DBTableView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cxGrid1DBTableView1->verticalHeader()->setVisible(false);
     cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
-    const int larguras[] = {135, 70, 60, 200, 80, 60, 85, 40, 60, 90};
+    const int larguras[] = { 135, 70, 60, 200, 80, 60, 85, 40, 60, 90 };
     for (int coluna = 0; coluna < int(std::size(larguras)); ++coluna)
         cxGrid1DBTableView1->setColumnWidth(coluna, larguras[coluna]);
 
@@ -202,9 +203,8 @@ void TF_ProducaoAutomatizada::montarControles()
     f10->setContext(Qt::WindowShortcut);
     connect(f10, &QShortcut::activated, this, guarded(this, &TF_ProducaoAutomatizada::FormKeyDown));
     connect(btnInicio, &QPushButton::clicked, this, [this] { guard(this, [this] { btnInicioClick(); }); });
-    connect(DBLookupComboBox1, &QComboBox::activated, this, [this](int indice) {
-        guard(this, [this, indice] { escolherLinha(indice); });
-    });
+    connect(DBLookupComboBox1, &QComboBox::activated, this,
+        [this](int indice) { guard(this, [this, indice] { escolherLinha(indice); }); });
     connect(cxDateEdit1, &QDateEdit::dateChanged, this, [this] { guard(this, [this] { AtualizarBotaoInicio(); }); });
     connect(btnatualizar, &QToolButton::clicked, this, [this] { guard(this, [this] { btnatualizarClick(); }); });
     connect(btnTabelaErros, &QToolButton::clicked, this, [this] { guard(this, [this] { btnTabelaErrosClick(); }); });
@@ -254,8 +254,8 @@ void TF_ProducaoAutomatizada::FormShow()
 
     const QString fornecedor = linhaAtual().value(QStringLiteral("fornecedor_esteira_automat")).toString();
     setWindowTitle(fornecedor == Fornecedor::Asuan
-                       ? QStringLiteral("Produção Automática - Asuan")
-                       : QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+            ? QStringLiteral("Produção Automática - Asuan")
+            : QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
     AtualizarBotaoInicio();
     cxDateEdit1->setDate(korva::db::DataServidor().date());
     edtestacao->setText(korva::db::NomeEstacao());
@@ -292,8 +292,8 @@ void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll()
     AtualizarBotaoInicio();
     const QSqlRecord linha = linhaAtual();
     m_contexto->linhaAtual.definir(linha);
-    const QList<QSqlRecord> processos =
-        Consultas::processosManuais(linha.value(QStringLiteral("id_linha_producao")).toLongLong());
+    const QList<QSqlRecord> processos
+        = Consultas::processosManuais(linha.value(QStringLiteral("id_linha_producao")).toLongLong());
     m_contexto->processoAtual.definir(processos.isEmpty() ? QSqlRecord() : processos.first());
 }
 
@@ -328,8 +328,8 @@ void TF_ProducaoAutomatizada::iniciarThread()
     m_contexto->nomeEstacao.definir(edtestacao->text());
     auto *thread = new TThreadLeitura(m_contexto, m_fabricaLeitor, m_fabricaProcessador);
     connect(thread, &TThreadLeitura::statusAlterado, edtprogresso, &QLineEdit::setText);
-    connect(thread, &TThreadLeitura::atualizarRegistros, this,
-            [this] { guard(this, [this] { btnatualizarClick(); }); });
+    connect(
+        thread, &TThreadLeitura::atualizarRegistros, this, [this] { guard(this, [this] { btnatualizarClick(); }); });
     connect(thread, &TThreadLeitura::monitoragem, this, guarded(this, &TF_ProducaoAutomatizada::Monitoragem));
     connect(thread, &QThread::finished, this, [this, thread] { guard(this, [&] { ExecutarDepoisThread(thread); }); });
     m_threadLeitura = thread;
@@ -439,8 +439,8 @@ void TF_ProducaoAutomatizada::TimerThreadTimer()
 void TF_ProducaoAutomatizada::Monitoragem(const QString &FMsg, const QDateTime &quando)
 {
     if (cbMonitorar->isChecked())
-        mmMonitorar->appendPlainText(quando.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss:zzz")) + QStringLiteral(": ")
-                                     + FMsg);
+        mmMonitorar->appendPlainText(
+            quando.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss:zzz")) + QStringLiteral(": ") + FMsg);
 }
 
 void TF_ProducaoAutomatizada::cbMonitorarClick(bool marcado)

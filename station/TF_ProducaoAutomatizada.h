@@ -34,7 +34,10 @@ public:
     ~TF_ProducaoAutomatizada() override;
 
     // Where the next reading thread gets its reader and its box checks from (tests and demos script them).
-    void setFabricaLeitor(korva::station::TThreadLeitura::FabricaLeitor fabrica) { m_fabricaLeitor = std::move(fabrica); }
+    void setFabricaLeitor(korva::station::TThreadLeitura::FabricaLeitor fabrica)
+    {
+        m_fabricaLeitor = std::move(fabrica);
+    }
     void setFabricaProcessador(korva::station::TThreadLeitura::FabricaProcessador fabrica)
     {
         m_fabricaProcessador = std::move(fabrica);

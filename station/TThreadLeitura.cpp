@@ -25,7 +25,7 @@ QSet<TThreadLeitura *> vivas;
 } // namespace
 
 TThreadLeitura::TThreadLeitura(std::shared_ptr<ContextoEstacao> contexto, const FabricaLeitor &fabricaLeitor,
-                               const FabricaProcessador &fabricaProcessador)
+    const FabricaProcessador &fabricaProcessador)
     : m_contexto(std::move(contexto))
 {
     const QSqlRecord linha = m_contexto->linhaAtual.ler();
@@ -93,7 +93,7 @@ void TThreadLeitura::solicitarParada()
 
 void TThreadLeitura::LimparDadosCaixa()
 {
-    caixa = DadosCaixa{};
+    caixa = DadosCaixa {};
     m_contexto->vRetornoComPortLeitor.limpar();
     m_contexto->vRetornoComPortBalanca.limpar();
 }

@@ -30,8 +30,8 @@ public:
     // GUI thread: prepares a run for the context's current line and opens the supplier's peripherals, which may
     // throw (the thread is then not created).
     explicit TThreadLeitura(std::shared_ptr<ContextoEstacao> contexto,
-                            const FabricaLeitor &fabricaLeitor = criarLeitorFornecedor,
-                            const FabricaProcessador &fabricaProcessador = criarProcessadorCaixa);
+        const FabricaLeitor &fabricaLeitor = criarLeitorFornecedor,
+        const FabricaProcessador &fabricaProcessador = criarProcessadorCaixa);
     ~TThreadLeitura() override;
 
     // Conveyor supplier of the run ("Aplipack", "Asuan", "Torfresma", "WR Automação", or a serial station).
@@ -44,7 +44,7 @@ public:
     double idioma = 0;
     double idioma_padrao = 0;
     // A weighing window is open; cleared from the GUI thread when the station stops.
-    std::atomic<bool> pesagemAtiva{false};
+    std::atomic<bool> pesagemAtiva { false };
     // The box of the current cycle.
     DadosCaixa caixa;
     // Seeded from the clock when the run starts (sample positions).

@@ -36,9 +36,9 @@ quint64 UltimoValor::versao() const
     return m_versao;
 }
 
-template<typename Pronto>
-bool UltimoValor::aguardar(std::unique_lock<std::mutex> &trava, std::stop_token parada, Limite limite,
-                           Pronto pronto) const
+template <typename Pronto>
+bool UltimoValor::aguardar(
+    std::unique_lock<std::mutex> &trava, std::stop_token parada, Limite limite, Pronto pronto) const
 {
     // The stop token's callback notifies this condition, so a stop request ends the wait at once.
     if (limite)

@@ -34,7 +34,7 @@ public:
     QString esperarNovo(std::stop_token parada, quint64 &versaoVista, Limite limite = std::nullopt) const;
 
 private:
-    template<typename Pronto>
+    template <typename Pronto>
     bool aguardar(std::unique_lock<std::mutex> &trava, std::stop_token parada, Limite limite, Pronto pronto) const;
 
     mutable std::mutex m_mutex;

@@ -20,19 +20,16 @@ void executar(const QString &sql, const QVariantMap &valores = {})
 }
 
 void linha(qint64 id, int empresa, const QString &descricao, int ativa, int automatizada, const QVariant &fornecedor,
-           int etiquetaErro)
+    int etiquetaErro)
 {
     executar(QStringLiteral("INSERT INTO korva_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, ativa,"
                             " utiliza_esteira_automatizada, fornecedor_esteira_automat, imprime_etiqueta_erro,"
                             " timeout_pesagem) VALUES (:id, :empresa, :descricao, :ativa, :automatizada, :fornecedor,"
                             " :etiqueta, 5000)"),
-             {{QStringLiteral("id"), id},
-              {QStringLiteral("empresa"), empresa},
-              {QStringLiteral("descricao"), descricao},
-              {QStringLiteral("ativa"), ativa},
-              {QStringLiteral("automatizada"), automatizada},
-              {QStringLiteral("fornecedor"), fornecedor},
-              {QStringLiteral("etiqueta"), etiquetaErro}});
+        { { QStringLiteral("id"), id }, { QStringLiteral("empresa"), empresa },
+            { QStringLiteral("descricao"), descricao }, { QStringLiteral("ativa"), ativa },
+            { QStringLiteral("automatizada"), automatizada }, { QStringLiteral("fornecedor"), fornecedor },
+            { QStringLiteral("etiqueta"), etiquetaErro } });
 }
 
 void producao(qint64 id, qint64 linha, const QVariant &preEtiqueta, const QVariant &lote, const QString &mensagem)
@@ -40,12 +37,9 @@ void producao(qint64 id, qint64 linha, const QVariant &preEtiqueta, const QVaria
     executar(QStringLiteral("INSERT INTO korva_pcp.producao_automatica (id_producao_automatica, id_linha_producao,"
                             " id_pre_etiqueta, id_lote_entrada, data_criacao, mensagem_erro, origem_automatica)"
                             " VALUES (:id, :linha, :pre, :lote, :agora, :mensagem, 1)"),
-             {{QStringLiteral("id"), id},
-              {QStringLiteral("linha"), linha},
-              {QStringLiteral("pre"), preEtiqueta},
-              {QStringLiteral("lote"), lote},
-              {QStringLiteral("agora"), QDateTime::currentDateTime()},
-              {QStringLiteral("mensagem"), mensagem}});
+        { { QStringLiteral("id"), id }, { QStringLiteral("linha"), linha }, { QStringLiteral("pre"), preEtiqueta },
+            { QStringLiteral("lote"), lote }, { QStringLiteral("agora"), QDateTime::currentDateTime() },
+            { QStringLiteral("mensagem"), mensagem } });
 }
 
 } // namespace
@@ -57,7 +51,7 @@ void prepararEstacao()
                             " Teste', 1234)"));
     executar(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (2, 'Outra')"));
     executar(QStringLiteral("INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES (:usuario, 1)"),
-             {{QStringLiteral("usuario"), usuario}});
+        { { QStringLiteral("usuario"), usuario } });
     const QVariant nenhum(QMetaType(QMetaType::QString));
     linha(Linhas::Serial, 1, QStringLiteral("Linha Serial"), 1, 1, nenhum, 1);
     linha(Linhas::Torfresma, 1, QStringLiteral("Linha Torfresma"), 1, 1, QStringLiteral("Torfresma"), 0);
@@ -66,11 +60,11 @@ void prepararEstacao()
     linha(Linhas::SemEsteira, 1, QStringLiteral("Linha Sem Esteira"), 1, 0, nenhum, 0);
     linha(Linhas::OutraEmpresa, 2, QStringLiteral("Linha Outra Empresa"), 1, 1, nenhum, 0);
     linha(Linhas::SemUsuario, 1, QStringLiteral("Linha Sem Usuário"), 1, 1, nenhum, 0);
-    for (qint64 id : {Linhas::Serial, Linhas::Torfresma, Linhas::Asuan, Linhas::Inativa, Linhas::SemEsteira,
-                      Linhas::OutraEmpresa})
+    for (qint64 id :
+        { Linhas::Serial, Linhas::Torfresma, Linhas::Asuan, Linhas::Inativa, Linhas::SemEsteira, Linhas::OutraEmpresa })
         executar(QStringLiteral("INSERT INTO korva_pcp.usuario_linha_producao (usuario, id_linha_producao)"
                                 " VALUES (:usuario, :linha)"),
-                 {{QStringLiteral("usuario"), usuario}, {QStringLiteral("linha"), id}});
+            { { QStringLiteral("usuario"), usuario }, { QStringLiteral("linha"), id } });
 
     executar(QStringLiteral("INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao,"
                             " tara_producao) VALUES (1, '123', 'Picanha resfriada', 0)"));
@@ -82,7 +76,7 @@ void prepararEstacao()
     const QVariant semLote(QMetaType(QMetaType::LongLong));
     producao(1, Linhas::Serial, 47, 500, QStringLiteral("Gerado Lote Entrada"));
     producao(2, Linhas::Serial, 47, semLote,
-             QStringLiteral("ERROR_0005: Código com etiqueta de caixa gerada (Caixa já utilizada)"));
+        QStringLiteral("ERROR_0005: Código com etiqueta de caixa gerada (Caixa já utilizada)"));
     producao(3, Linhas::Serial, 0, semLote, QStringLiteral("ERROR_0001: Não leitura de pré-etiqueta na balança"));
     producao(4, Linhas::Torfresma, semLote, semLote, QStringLiteral("ERROR_9999: Erro geral-sem conexão"));
     // The sequence goes on after the fixture's ids.

@@ -21,8 +21,8 @@ namespace korva::test {
 
 // Lines of the station fixture: what the test user may run, and what it may not.
 namespace Linhas {
-constexpr qint64 Serial = 10;     // no conveyor supplier, error labels on
-constexpr qint64 Torfresma = 11;  // error labels off
+constexpr qint64 Serial = 10; // no conveyor supplier, error labels on
+constexpr qint64 Torfresma = 11; // error labels off
 constexpr qint64 Asuan = 12;
 constexpr qint64 Inativa = 13;
 constexpr qint64 SemEsteira = 14;
@@ -60,11 +60,11 @@ public:
     // The box step; by default it records the box (back to waiting and a grid reload).
     std::function<void(station::TThreadLeitura &)> processar;
 
-    std::atomic<int> aguardando{0};
-    std::atomic<int> sincronizar{0};
-    std::atomic<int> desconectar{0};
-    std::atomic<int> encerrar{0};
-    std::atomic<int> processadas{0};
+    std::atomic<int> aguardando { 0 };
+    std::atomic<int> sincronizar { 0 };
+    std::atomic<int> desconectar { 0 };
+    std::atomic<int> encerrar { 0 };
+    std::atomic<int> processadas { 0 };
 
     void registrarResposta(const QString &resposta);
     QStringList respostas() const;
@@ -73,7 +73,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_condicao;
     std::deque<Passo> m_passos;
-    std::atomic<bool> m_aguardando{false};
+    std::atomic<bool> m_aguardando { false };
     mutable QMutex m_mutexRespostas;
     QStringList m_respostas;
 };
@@ -82,7 +82,9 @@ private:
 class LeitorRoteiro : public station::LeitorCaixa
 {
 public:
-    explicit LeitorRoteiro(std::shared_ptr<Roteiro> roteiro) : m_roteiro(std::move(roteiro)) {}
+    explicit LeitorRoteiro(std::shared_ptr<Roteiro> roteiro)
+        : m_roteiro(std::move(roteiro))
+    { }
 
     QString LeituraEsteira(station::TThreadLeitura &thread) override;
     void Aguardando(station::TThreadLeitura &) override { ++m_roteiro->aguardando; }
@@ -99,7 +101,9 @@ private:
 class ProcessadorRoteiro : public station::ProcessadorCaixa
 {
 public:
-    explicit ProcessadorRoteiro(std::shared_ptr<Roteiro> roteiro) : m_roteiro(std::move(roteiro)) {}
+    explicit ProcessadorRoteiro(std::shared_ptr<Roteiro> roteiro)
+        : m_roteiro(std::move(roteiro))
+    { }
     void VerificarEGravar(station::TThreadLeitura &thread) override;
 
 private:

@@ -40,10 +40,10 @@ private slots:
     {
         // The reader's raw text follows the catalogue text, so the stored message is longer than it.
         QCOMPARE(Erros::ERROR_0019(QStringLiteral("ABC")),
-                 QStringLiteral("ERROR_0019: Layout de etiqueta com diferença no tamanho de caracteres permitidos.: ABC"));
+            QStringLiteral("ERROR_0019: Layout de etiqueta com diferença no tamanho de caracteres permitidos.: ABC"));
         QCOMPARE(Erros::ERROR_0022(QStringLiteral("1234"), 1520.5),
-                 QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( 1234 ), falta pesar 1.520,50 Kg, é "
-                                "necessário concluir a mesma!"));
+            QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( 1234 ), falta pesar 1.520,50 Kg, é "
+                           "necessário concluir a mesma!"));
     }
 
     void tabelaDeErros()
@@ -64,30 +64,31 @@ private slots:
             for (const auto &l : tabela)
                 if (l.CODIGO == codigo)
                     return l;
-            return Erros::LinhaTabelaErros{};
+            return Erros::LinhaTabelaErros {};
         };
         QCOMPARE(linha(QStringLiteral("ERROR_0005")).DESCRICAO,
-                 QStringLiteral("Código com etiqueta de caixa gerada (Caixa já utilizada)"));
+            QStringLiteral("Código com etiqueta de caixa gerada (Caixa já utilizada)"));
         QCOMPARE(linha(QStringLiteral("ERROR_0010")).DESCRICAO, Erros::ERROR_0010);
         QCOMPARE(linha(QStringLiteral("ERROR_0019")).DESCRICAO,
-                 QStringLiteral("Layout de etiqueta com diferença no tamanho de caracteres permitidos."));
-        QCOMPARE(linha(QStringLiteral("ERROR_0020")).DESCRICAO, QStringLiteral("Caixa selecionada para Coleta de Amostra."));
+            QStringLiteral("Layout de etiqueta com diferença no tamanho de caracteres permitidos."));
+        QCOMPARE(
+            linha(QStringLiteral("ERROR_0020")).DESCRICAO, QStringLiteral("Caixa selecionada para Coleta de Amostra."));
         QCOMPARE(linha(QStringLiteral("ERROR_0021")).DESCRICAO,
-                 QStringLiteral("O.P já atingiu a quantidade de peso programada para este produto."));
+            QStringLiteral("O.P já atingiu a quantidade de peso programada para este produto."));
         QCOMPARE(linha(QStringLiteral("ERROR_0022")).DESCRICAO, QStringLiteral("Falta pesar o restante da O.P"));
         QCOMPARE(linha(QStringLiteral("ERROR_9999")).DESCRICAO, QStringLiteral("Erro geral"));
 
         QCOMPARE(linha(QStringLiteral("ERROR_0001")).LABEL2, QStringLiteral("0000000000000000000000%12345g"));
         QCOMPARE(linha(QStringLiteral("ERROR_0002")).LABEL1,
-                 QStringLiteral("CB1_Balanza = CCCCCCCCCSSSSSSSSSSTPP Peso = 00000g"));
+            QStringLiteral("CB1_Balanza = CCCCCCCCCSSSSSSSSSSTPP Peso = 00000g"));
         QCOMPARE(linha(QStringLiteral("ERROR_0006")).LABEL2, QStringLiteral("CCCCCCCCCSSSSSSSSSSTPP"));
         QCOMPARE(linha(QStringLiteral("ERROR_0010")).LABEL2, QStringLiteral("CCCCCCCCCSSSSSSSSSST00%12345g"));
-        for (const char *codigo : {"ERROR_0003", "ERROR_0004", "ERROR_0007", "ERROR_0009"}) {
+        for (const char *codigo : { "ERROR_0003", "ERROR_0004", "ERROR_0007", "ERROR_0009" }) {
             QCOMPARE(linha(QLatin1String(codigo)).LABEL1,
-                     QStringLiteral("CB1_Balanza = CCCCCCCCCSSSSSSSSSSTPP Peso = 12345g"));
+                QStringLiteral("CB1_Balanza = CCCCCCCCCSSSSSSSSSSTPP Peso = 12345g"));
             QCOMPARE(linha(QLatin1String(codigo)).LABEL2, QStringLiteral("CCCCCCCCCSSSSSSSSSSTPP%12345g"));
         }
-        for (const char *codigo : {"ERROR_0011", "ERROR_0022", "ERROR_9992", "ERROR_9999"})
+        for (const char *codigo : { "ERROR_0011", "ERROR_0022", "ERROR_9992", "ERROR_9999" })
             QVERIFY(linha(QLatin1String(codigo)).LABEL1.isEmpty() && linha(QLatin1String(codigo)).LABEL2.isEmpty());
     }
 
@@ -97,9 +98,10 @@ private slots:
         QTest::addColumn<QString>("cor");
         QTest::newRow("box already used") << QVariant(Erros::ERROR_0005) << QStringLiteral("#ffff80");
         QTest::newRow("no pre-label") << QVariant(Erros::ERROR_0001) << QStringLiteral("#ff7575");
-        QTest::newRow("general error with message") << QVariant(Erros::ERROR_9999 + QStringLiteral("-x"))
-                                                     << QStringLiteral("#ff7575");
-        QTest::newRow("reader text appended") << QVariant(Erros::ERROR_0019(QStringLiteral("123"))) << QStringLiteral("#ff7575");
+        QTest::newRow("general error with message")
+            << QVariant(Erros::ERROR_9999 + QStringLiteral("-x")) << QStringLiteral("#ff7575");
+        QTest::newRow("reader text appended")
+            << QVariant(Erros::ERROR_0019(QStringLiteral("123"))) << QStringLiteral("#ff7575");
         QTest::newRow("leading blanks") << QVariant(QStringLiteral("  ERROR_0005: x")) << QStringLiteral("#ffff80");
         QTest::newRow("recorded box") << QVariant(QStringLiteral("Gerado Lote Entrada")) << QString();
         QTest::newRow("null") << QVariant(QMetaType(QMetaType::QString)) << QString();
@@ -167,12 +169,14 @@ private slots:
         relatorio.salvarPdf(arquivo);
         QCOMPARE(carregamentos, 1);
 
-        const QString info = executar(QStringLiteral("pdfinfo"), {arquivo});
+        const QString info = executar(QStringLiteral("pdfinfo"), { arquivo });
         QVERIFY2(info.contains(QStringLiteral("(letter)")), qPrintable(info));
-        const int paginas = info.section(QStringLiteral("Pages:"), 1).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+        const int paginas
+            = info.section(QStringLiteral("Pages:"), 1).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
         QVERIFY(paginas >= 1);
 
-        const QString texto = executar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+        const QString texto
+            = executar(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), arquivo, QStringLiteral("-") });
         QVERIFY(texto.contains(QStringLiteral("Tabela de Erros do PLC / ERP")));
         QVERIFY(texto.contains(QStringLiteral("Código DataMatrix")));
         QVERIFY(texto.contains(QStringLiteral("Descrição do Erro")));
@@ -191,7 +195,7 @@ private slots:
         QVERIFY(label1 >= 0 && label2 > label1);
         QVERIFY(texto.mid(label1, label2 - label1).contains(QLatin1Char('\n')));
 
-        const QString imagens = executar(QStringLiteral("pdfimages"), {QStringLiteral("-list"), arquivo});
+        const QString imagens = executar(QStringLiteral("pdfimages"), { QStringLiteral("-list"), arquivo });
         QCOMPARE(imagens.count(QStringLiteral("image")), paginas);
     }
 };

@@ -52,7 +52,7 @@ struct Execucao
         QObject::connect(thread, &TThreadLeitura::statusAlterado, thread, [this](const QString &s) { status << s; });
         QObject::connect(thread, &TThreadLeitura::atualizarRegistros, thread, [this] { ++atualizacoes; });
         QObject::connect(thread, &TThreadLeitura::monitoragem, thread,
-                         [this](const QString &mensagem, const QDateTime &) { log << mensagem; });
+            [this](const QString &mensagem, const QDateTime &) { log << mensagem; });
         thread->LimparDadosCaixa();
         thread->start();
         return true;
@@ -97,12 +97,12 @@ private slots:
         QVERIFY(execucao.iniciar(db::Engine(engine), Linhas::Serial));
         QTRY_COMPARE(execucao.status.value(0), QStringLiteral("ERP Disponível - Aguardando..."));
 
-        execucao.roteiro->adicionar({leituraBoa, {}, {}});
+        execucao.roteiro->adicionar({ leituraBoa, {}, {} });
         QTRY_COMPARE(execucao.atualizacoes, 1);
         QCOMPARE(execucao.roteiro->processadas.load(), 1);
-        QCOMPARE(execucao.status, QStringList({QStringLiteral("ERP Disponível - Aguardando..."),
-                                               QStringLiteral("Lendo Peso..."),
-                                               QStringLiteral("ERP Disponível - Aguardando...")}));
+        QCOMPARE(execucao.status,
+            QStringList({ QStringLiteral("ERP Disponível - Aguardando..."), QStringLiteral("Lendo Peso..."),
+                QStringLiteral("ERP Disponível - Aguardando...") }));
         QVERIFY(execucao.log.contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + leituraBoa));
         // A serial station does not keep the previous reading; the box step recorded nothing of its own here.
         QVERIFY(execucao.thread->FStringAnterior.isEmpty());
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(execucao.iniciar(db::Engine(engine), linha));
 
         const QDateTime antes = QDateTime::currentDateTime().addSecs(-5);
-        execucao.roteiro->adicionar({{}, Erros::ERROR_0001, {}});
+        execucao.roteiro->adicionar({ {}, Erros::ERROR_0001, {} });
         QTRY_COMPARE(linhasProducaoAutomatica().size(), 5);
         const QVariantMap linhaGravada = ultimaLinha();
         QCOMPARE(linhaGravada.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0001);
@@ -152,8 +152,9 @@ private slots:
 
         const QString id = linhaGravada.value(QStringLiteral("id_producao_automatica")).toString();
         QTRY_COMPARE(execucao.atualizacoes, 1);
-        QCOMPARE(execucao.etiquetasImpressas(), etiqueta ? QStringList{QStringLiteral("1/%1/0").arg(id)} : QStringList());
-        QCOMPARE(execucao.roteiro->respostas(), QStringList{QStringLiteral("recusa:") + Erros::ERROR_0001});
+        QCOMPARE(
+            execucao.etiquetasImpressas(), etiqueta ? QStringList { QStringLiteral("1/%1/0").arg(id) } : QStringList());
+        QCOMPARE(execucao.roteiro->respostas(), QStringList { QStringLiteral("recusa:") + Erros::ERROR_0001 });
         QCOMPARE(execucao.roteiro->processadas.load(), 0);
         QVERIFY(!execucao.contexto->vErroThread);
     }
@@ -187,10 +188,10 @@ private slots:
                 break;
             }
         };
-        execucao.roteiro->adicionar({QStringLiteral("A"), {}, {}});
-        execucao.roteiro->adicionar({{}, Erros::ERROR_0002, {}});
-        execucao.roteiro->adicionar({QStringLiteral("B"), {}, {}});
-        execucao.roteiro->adicionar({QStringLiteral("C"), {}, {}});
+        execucao.roteiro->adicionar({ QStringLiteral("A"), {}, {} });
+        execucao.roteiro->adicionar({ {}, Erros::ERROR_0002, {} });
+        execucao.roteiro->adicionar({ QStringLiteral("B"), {}, {} });
+        execucao.roteiro->adicionar({ QStringLiteral("C"), {}, {} });
         QTRY_COMPARE(linhasProducaoAutomatica().size(), 8);
         const QList<QVariantMap> linhas = linhasProducaoAutomatica().mid(4);
 
@@ -204,7 +205,8 @@ private slots:
 
         const QVariantMap &segunda = linhas.at(1);
         QCOMPARE(segunda.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0002);
-        for (const char *coluna : {"id_pre_etiqueta", "id_tabela_pcp", "id_lote_entrada", "data_producao", "string_plc"})
+        for (const char *coluna :
+            { "id_pre_etiqueta", "id_tabela_pcp", "id_lote_entrada", "data_producao", "string_plc" })
             QVERIFY2(segunda.value(QString::fromLatin1(coluna)).isNull(), coluna);
         QCOMPARE(segunda.value(QStringLiteral("id_linha_producao")).toLongLong(), Linhas::Serial);
 
@@ -245,11 +247,11 @@ private slots:
                 throw Error(QStringLiteral("falha de teste"));
             }
         };
-        execucao.roteiro->adicionar({QStringLiteral("primeira"), {}, {}});
+        execucao.roteiro->adicionar({ QStringLiteral("primeira"), {}, {} });
         if (naLeitura)
-            execucao.roteiro->adicionar({{}, {}, QStringLiteral("falha de teste")});
+            execucao.roteiro->adicionar({ {}, {}, QStringLiteral("falha de teste") });
         else
-            execucao.roteiro->adicionar({leituraBoa, {}, {}});
+            execucao.roteiro->adicionar({ leituraBoa, {}, {} });
 
         QTRY_VERIFY(execucao.thread.isNull());
         QCOMPARE(fim.size(), 1);
@@ -269,7 +271,7 @@ private slots:
             QCOMPARE(linha.value(QStringLiteral("id_pre_etiqueta")).toLongLong(), 47);
         }
         QCOMPARE(execucao.roteiro->respostas(),
-                 QStringList({QStringLiteral("recusa:") + Erros::ERROR_0008, QStringLiteral("geral:") + esperado}));
+            QStringList({ QStringLiteral("recusa:") + Erros::ERROR_0008, QStringLiteral("geral:") + esperado }));
         QVERIFY(execucao.atualizacoes >= 2);
     }
 

@@ -11,15 +11,15 @@
 #include "TestPlant.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
-#include <QCheckBox>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -53,10 +53,7 @@ struct Bancada
         return QTest::qWaitForWindowExposed(janela.get());
     }
 
-    void escolher(const QString &descricao)
-    {
-        janela->escolherLinha(janela->DBLookupComboBox1->findText(descricao));
-    }
+    void escolher(const QString &descricao) { janela->escolherLinha(janela->DBLookupComboBox1->findText(descricao)); }
 
     QColor corPainel() const { return janela->pnInicio->palette().color(QPalette::Window); }
 
@@ -73,9 +70,9 @@ void addEngineAndRows(const QList<QPair<const char *, int>> &casos)
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<int>("caso");
-    QList<QPair<QString, db::Engine>> engines{{QStringLiteral("sqlite"), db::Engine::Sqlite}};
+    QList<QPair<QString, db::Engine>> engines { { QStringLiteral("sqlite"), db::Engine::Sqlite } };
     if (postgresAvailable())
-        engines.append({QStringLiteral("postgresql"), db::Engine::Postgres});
+        engines.append({ QStringLiteral("postgresql"), db::Engine::Postgres });
     for (const auto &[nome, engine] : engines)
         for (const auto &[caso, valor] : casos)
             QTest::newRow(qPrintable(nome + QStringLiteral(", ") + QLatin1String(caso))) << int(engine) << valor;
@@ -100,11 +97,8 @@ private slots:
 
     void estados_data()
     {
-        addEngineAndRows({{"not ready", NaoPronta},
-                          {"ready", Pronta},
-                          {"running", Executando},
-                          {"stopped", Parada},
-                          {"ended by error", EncerradaPorErro}});
+        addEngineAndRows({ { "not ready", NaoPronta }, { "ready", Pronta }, { "running", Executando },
+            { "stopped", Parada }, { "ended by error", EncerradaPorErro } });
     }
     void estados()
     {
@@ -122,7 +116,7 @@ private slots:
         if (caso == Parada)
             QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
         if (caso == EncerradaPorErro) {
-            bancada.roteiro->adicionar({{}, {}, QStringLiteral("falha de teste")});
+            bancada.roteiro->adicionar({ {}, {}, QStringLiteral("falha de teste") });
             QTRY_VERIFY(!janela.threadLeitura());
             QTRY_VERIFY(mensagensDaGrade(janela).contains(QStringLiteral("ERROR_9999: Erro geral-falha de teste")));
         }
@@ -136,11 +130,14 @@ private slots:
             QString status;
         };
         const Aparencia esperada[] = {
-            {QStringLiteral("Iniciar"), QColor(0xA0, 0xA0, 0xA4), false, true, QStringLiteral("Aguardando iniciar o processo...")},
-            {QStringLiteral("Iniciar"), QColor(0x00, 0x80, 0x00), true, true, QStringLiteral("Aguardando iniciar o processo...")},
-            {QStringLiteral("Parar"), QColor(0xCC, 0x00, 0x00), true, false, QStringLiteral("ERP Disponível - Aguardando...")},
-            {QStringLiteral("Iniciar"), QColor(0x00, 0x80, 0x00), true, true, QStringLiteral("Parado")},
-            {QStringLiteral("Iniciar"), QColor(0x00, 0x80, 0x00), true, true, QStringLiteral("Parado")},
+            { QStringLiteral("Iniciar"), QColor(0xA0, 0xA0, 0xA4), false, true,
+                QStringLiteral("Aguardando iniciar o processo...") },
+            { QStringLiteral("Iniciar"), QColor(0x00, 0x80, 0x00), true, true,
+                QStringLiteral("Aguardando iniciar o processo...") },
+            { QStringLiteral("Parar"), QColor(0xCC, 0x00, 0x00), true, false,
+                QStringLiteral("ERP Disponível - Aguardando...") },
+            { QStringLiteral("Iniciar"), QColor(0x00, 0x80, 0x00), true, true, QStringLiteral("Parado") },
+            { QStringLiteral("Iniciar"), QColor(0x00, 0x80, 0x00), true, true, QStringLiteral("Parado") },
         };
         const Aparencia &aparencia = esperada[caso];
         QTRY_COMPARE(janela.edtprogresso->text(), aparencia.status);
@@ -165,8 +162,9 @@ private slots:
         for (int i = 0; i < janela.DBLookupComboBox1->count(); ++i)
             linhas << janela.DBLookupComboBox1->itemText(i);
         // Only the user's active automated lines of a permitted company, and "TODAS".
-        QCOMPARE(linhas, QStringList({QStringLiteral("Linha Asuan"), QStringLiteral("Linha Serial"),
-                                      QStringLiteral("Linha Torfresma"), QStringLiteral("TODAS")}));
+        QCOMPARE(linhas,
+            QStringList({ QStringLiteral("Linha Asuan"), QStringLiteral("Linha Serial"),
+                QStringLiteral("Linha Torfresma"), QStringLiteral("TODAS") }));
         QCOMPARE(janela.DBLookupComboBox1->currentText(), QString());
         QCOMPARE(janela.cxDateEdit1->date(), QDate::currentDate());
         QVERIFY(!janela.edtestacao->text().isEmpty());
@@ -213,15 +211,14 @@ private slots:
                 throw Error(QStringLiteral("Nenhuma balança parametrizada para esta estação."));
             }
         };
-        janela.setFabricaLeitor([roteiro = bancada.roteiro](TThreadLeitura &) {
-            return std::make_unique<LeitorSemBalanca>(roteiro);
-        });
+        janela.setFabricaLeitor(
+            [roteiro = bancada.roteiro](TThreadLeitura &) { return std::make_unique<LeitorSemBalanca>(roteiro); });
         QStringList mostradas;
         setExceptionHandler([&](QObject *, const std::exception &erro) { mostradas << messageOf(erro); });
         const auto restaurar = qScopeGuard([] { setExceptionHandler({}); });
         bancada.escolher(QStringLiteral("Linha Serial"));
         QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
-        QCOMPARE(mostradas, QStringList{QStringLiteral("Nenhuma balança parametrizada para esta estação.")});
+        QCOMPARE(mostradas, QStringList { QStringLiteral("Nenhuma balança parametrizada para esta estação.") });
         QVERIFY(!janela.threadLeitura());
         QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
         QCOMPARE(bancada.corPainel(), QColor(0x00, 0x80, 0x00));
@@ -239,9 +236,9 @@ private slots:
         bancada.escolher(QStringLiteral("Linha Serial"));
         QTest::mouseClick(janela.btnatualizar, Qt::LeftButton);
         QCOMPARE(mensagensDaGrade(janela),
-                 QStringList({QStringLiteral("ERROR_0001: Não leitura de pré-etiqueta na balança"),
-                              QStringLiteral("ERROR_0005: Código com etiqueta de caixa gerada (Caixa já utilizada)"),
-                              QStringLiteral("Gerado Lote Entrada")}));
+            QStringList({ QStringLiteral("ERROR_0001: Não leitura de pré-etiqueta na balança"),
+                QStringLiteral("ERROR_0005: Código com etiqueta de caixa gerada (Caixa já utilizada)"),
+                QStringLiteral("Gerado Lote Entrada") }));
         auto celula = [&](int linha, int coluna, int papel = Qt::DisplayRole) {
             return janela.MainTable->index(linha, coluna).data(papel);
         };
@@ -344,8 +341,9 @@ private slots:
         QVERIFY(janela.mmMonitorar->toPlainText().isEmpty());
         bancada.escolher(QStringLiteral("Linha Serial"));
         QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
-        bancada.roteiro->adicionar({QStringLiteral("LEITURA"), {}, {}});
-        QTRY_VERIFY(janela.mmMonitorar->toPlainText().contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: LEITURA")));
+        bancada.roteiro->adicionar({ QStringLiteral("LEITURA"), {}, {} });
+        QTRY_VERIFY(
+            janela.mmMonitorar->toPlainText().contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: LEITURA")));
         const QString primeira = janela.mmMonitorar->toPlainText().section(QLatin1Char('\n'), 0, 0);
         const QRegularExpression formato(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d:\\d{3}: "));
         QVERIFY2(formato.match(primeira).hasMatch(), qPrintable(primeira));
@@ -373,7 +371,7 @@ private slots:
         bancada.escolher(QStringLiteral("Linha Serial"));
         QTest::mouseClick(bancada.janela->btnInicio, Qt::LeftButton);
         QPointer<TThreadLeitura> thread = bancada.janela->threadLeitura();
-        bancada.roteiro->adicionar({QStringLiteral("LEITURA"), {}, {}});
+        bancada.roteiro->adicionar({ QStringLiteral("LEITURA"), {}, {} });
         QVERIFY(dentro.tryAcquire(1, 10000));
 
         bancada.janela->setAttribute(Qt::WA_DeleteOnClose);
