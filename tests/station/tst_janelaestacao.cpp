@@ -2,6 +2,7 @@
 // the error table, and closing it while its thread still works.
 
 #include "CatalogoErros.h"
+#include "ConsultasEstacao.h"
 #include "Error.h"
 #include "EstacaoTeste.h"
 #include "ExceptionGuard.h"
@@ -172,6 +173,11 @@ private slots:
         // The caption follows the supplier of the line the list stands on when the window opens.
         QCOMPARE(janela.windowTitle(), QStringLiteral("Produção Automática - Asuan"));
         QCOMPARE(janela.contexto()->codControleConexao.load(), 10);
+        // The supplier's lines a "TODAS" station settles on: the same permitted lines, of that supplier only.
+        const QList<QSqlRecord> torfresma = Consultas::linhasDoFornecedor(QStringLiteral("Torfresma"));
+        QCOMPARE(torfresma.size(), 1);
+        QCOMPARE(torfresma.first().value(QStringLiteral("id_linha_producao")).toLongLong(), Linhas::Torfresma);
+        QVERIFY(Consultas::linhasDoFornecedor(QStringLiteral("Aplipack")).isEmpty());
         QCOMPARE(janela.contexto()->parametros.ler().isEmpty(), true);
     }
 
