@@ -9,6 +9,7 @@
 #include "ExceptionGuard.h"
 #include "PlantBuilder.h"
 #include "RegistroRetratos.h"
+#include "RetratosEstacao.h"
 #include "Session.h"
 #include "TF_Erro.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char *argv[])
     RegistroRetratos registro;
     registrarRetratosJanelas(registro);
     registrarRetratoErro(registro);
+    station::registrarRetratosEstacao(registro);
 
     if (parser.isSet(QStringLiteral("list"))) {
         for (const QString &nome : registro.nomes())
