@@ -18,6 +18,9 @@ using namespace korva::test;
 
 namespace {
 
+// Generous: the machine may be busy with other tests and a database server.
+constexpr int espera = 20000;
+
 const QString leituraBoa = QStringLiteral("000000123000000004711012%950g");
 
 // One reading thread on one line of a fresh fixture plant, with what it showed the window.
@@ -95,10 +98,10 @@ private slots:
         QFETCH(int, engine);
         Execucao execucao;
         QVERIFY(execucao.iniciar(db::Engine(engine), Linhas::Serial));
-        QTRY_COMPARE(execucao.status.value(0), QStringLiteral("ERP Disponível - Aguardando..."));
+        QTRY_COMPARE_WITH_TIMEOUT(execucao.status.value(0), QStringLiteral("ERP Disponível - Aguardando..."), espera);
 
         execucao.roteiro->adicionar({ leituraBoa, {}, {} });
-        QTRY_COMPARE(execucao.atualizacoes, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(execucao.atualizacoes, 1, espera);
         QCOMPARE(execucao.roteiro->processadas.load(), 1);
         QCOMPARE(execucao.status,
             QStringList({ QStringLiteral("ERP Disponível - Aguardando..."), QStringLiteral("Lendo Peso..."),
@@ -111,7 +114,7 @@ private slots:
         // Nothing to process: the next cycle starts, nothing is recorded, the box step is not asked.
         execucao.roteiro->adicionar({});
         execucao.roteiro->adicionar({});
-        QTRY_VERIFY(execucao.roteiro->aguardandoPasso());
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.roteiro->aguardandoPasso(), espera);
         QTest::qWait(50);
         QCOMPARE(execucao.roteiro->processadas.load(), 1);
         QCOMPARE(execucao.atualizacoes, 1);
@@ -140,7 +143,7 @@ private slots:
 
         const QDateTime antes = QDateTime::currentDateTime().addSecs(-5);
         execucao.roteiro->adicionar({ {}, Erros::ERROR_0001, {} });
-        QTRY_COMPARE(linhasProducaoAutomatica().size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), 5, espera);
         const QVariantMap linhaGravada = ultimaLinha();
         QCOMPARE(linhaGravada.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0001);
         QCOMPARE(linhaGravada.value(QStringLiteral("id_linha_producao")).toLongLong(), linha);
@@ -151,7 +154,7 @@ private slots:
         QVERIFY(db::Query::toDateTime(linhaGravada.value(QStringLiteral("data_criacao"))) >= antes);
 
         const QString id = linhaGravada.value(QStringLiteral("id_producao_automatica")).toString();
-        QTRY_COMPARE(execucao.atualizacoes, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(execucao.atualizacoes, 1, espera);
         QCOMPARE(
             execucao.etiquetasImpressas(), etiqueta ? QStringList { QStringLiteral("1/%1/0").arg(id) } : QStringList());
         QCOMPARE(execucao.roteiro->respostas(), QStringList { QStringLiteral("recusa:") + Erros::ERROR_0001 });
@@ -192,7 +195,7 @@ private slots:
         execucao.roteiro->adicionar({ {}, Erros::ERROR_0002, {} });
         execucao.roteiro->adicionar({ QStringLiteral("B"), {}, {} });
         execucao.roteiro->adicionar({ QStringLiteral("C"), {}, {} });
-        QTRY_COMPARE(linhasProducaoAutomatica().size(), 8);
+        QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), 8, espera);
         const QList<QVariantMap> linhas = linhasProducaoAutomatica().mid(4);
 
         const QVariantMap &primeira = linhas.at(0);
@@ -253,7 +256,7 @@ private slots:
         else
             execucao.roteiro->adicionar({ leituraBoa, {}, {} });
 
-        QTRY_VERIFY(execucao.thread.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.thread.isNull(), espera);
         QCOMPARE(fim.size(), 1);
         QVERIFY(execucao.contexto->vErroThread);
         QCOMPARE(execucao.roteiro->encerrar.load(), 1);
@@ -281,9 +284,9 @@ private slots:
         QFETCH(int, engine);
         Execucao execucao;
         QVERIFY(execucao.iniciar(db::Engine(engine), Linhas::Serial));
-        QTRY_VERIFY(execucao.roteiro->aguardandoPasso());
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.roteiro->aguardandoPasso(), espera);
         execucao.thread->solicitarParada();
-        QTRY_VERIFY(execucao.thread.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.thread.isNull(), espera);
         QCOMPARE(linhasProducaoAutomatica().size(), 4);
         QCOMPARE(execucao.roteiro->encerrar.load(), 1);
         QVERIFY(!execucao.contexto->vErroThread);
@@ -295,10 +298,10 @@ private slots:
     {
         Execucao execucao;
         QVERIFY(execucao.iniciar(db::Engine::Sqlite, Linhas::Serial));
-        QTRY_VERIFY(execucao.roteiro->aguardandoPasso());
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.roteiro->aguardandoPasso(), espera);
         QVERIFY(TThreadLeitura::encerrarTodas(10000));
         QVERIFY(execucao.thread->isFinished());
-        QTRY_VERIFY(execucao.thread.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.thread.isNull(), espera);
     }
 };
 

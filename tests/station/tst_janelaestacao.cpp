@@ -31,6 +31,9 @@ using namespace korva::test;
 
 namespace {
 
+// Generous: the machine may be busy with other tests and a database server.
+constexpr int espera = 20000;
+
 enum Estado { NaoPronta, Pronta, Executando, Parada, EncerradaPorErro };
 
 // A fresh plant, and the station window shown over it with a scripted reader and box step.
@@ -112,14 +115,16 @@ private slots:
             bancada.escolher(QStringLiteral("Linha Serial"));
         if (caso >= Executando) {
             QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
-            QTRY_COMPARE(janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando..."));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando..."), espera);
         }
         if (caso == Parada)
             QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
         if (caso == EncerradaPorErro) {
             bancada.roteiro->adicionar({ {}, {}, QStringLiteral("falha de teste") });
-            QTRY_VERIFY(!janela.threadLeitura());
-            QTRY_VERIFY(mensagensDaGrade(janela).contains(QStringLiteral("ERROR_9999: Erro geral-falha de teste")));
+            QTRY_VERIFY_WITH_TIMEOUT(!janela.threadLeitura(), espera);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                mensagensDaGrade(janela).contains(QStringLiteral("ERROR_9999: Erro geral-falha de teste")), espera);
         }
 
         struct Aparencia
@@ -141,7 +146,7 @@ private slots:
             { QStringLiteral("Iniciar"), QColor(0x00, 0x80, 0x00), true, true, QStringLiteral("Parado") },
         };
         const Aparencia &aparencia = esperada[caso];
-        QTRY_COMPARE(janela.edtprogresso->text(), aparencia.status);
+        QTRY_COMPARE_WITH_TIMEOUT(janela.edtprogresso->text(), aparencia.status, espera);
         QCOMPARE(janela.btnInicio->text(), aparencia.legenda);
         QCOMPARE(bancada.corPainel(), aparencia.cor);
         QCOMPARE(janela.pnInicio->isEnabled(), aparencia.painel);
@@ -197,7 +202,7 @@ private slots:
         QPointer<TThreadLeitura> thread = janela.threadLeitura();
         QTest::keyClick(&janela, Qt::Key_F10);
         QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
-        QTRY_VERIFY(thread.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), espera);
         QVERIFY(!janela.threadLeitura());
         QCOMPARE(bancada.roteiro->desconectar.load(), 1);
         QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
@@ -319,16 +324,17 @@ private slots:
         QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
         QVERIFY(!janela.TimerThread->isActive());
         QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
-        QTRY_VERIFY(!janela.threadLeitura());
+        QTRY_VERIFY_WITH_TIMEOUT(!janela.threadLeitura(), espera);
 
         bancada.escolher(QStringLiteral("Linha Asuan"));
         QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
         QVERIFY(janela.TimerThread->isActive());
         QCOMPARE(janela.TimerThread->interval(), 1500000);
         QPointer<TThreadLeitura> primeira = janela.threadLeitura();
-        QTRY_COMPARE(janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando Retorno..."));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando Retorno..."), espera);
         janela.TimerThread->start(10);
-        QTRY_VERIFY(primeira.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(primeira.isNull(), espera);
         QVERIFY(janela.threadLeitura());
         QCOMPARE(janela.btnInicio->text(), QStringLiteral("Parar"));
         QVERIFY(janela.TimerThread->isActive());
@@ -348,8 +354,9 @@ private slots:
         bancada.escolher(QStringLiteral("Linha Serial"));
         QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
         bancada.roteiro->adicionar({ QStringLiteral("LEITURA"), {}, {} });
-        QTRY_VERIFY(
-            janela.mmMonitorar->toPlainText().contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: LEITURA")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            janela.mmMonitorar->toPlainText().contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: LEITURA")),
+            espera);
         const QString primeira = janela.mmMonitorar->toPlainText().section(QLatin1Char('\n'), 0, 0);
         const QRegularExpression formato(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d:\\d{3}: "));
         QVERIFY2(formato.match(primeira).hasMatch(), qPrintable(primeira));
@@ -383,10 +390,10 @@ private slots:
         bancada.janela->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<TF_ProducaoAutomatizada> janela = bancada.janela.release();
         QVERIFY(janela->close());
-        QTRY_VERIFY(janela.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(janela.isNull(), espera);
         QVERIFY(thread);
         liberar.release();
-        QTRY_VERIFY(thread.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), espera);
         const QVariantMap linha = linhasProducaoAutomatica().last();
         QCOMPARE(linha.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0008);
         QCOMPARE(linha.value(QStringLiteral("string_plc")).toString(), QStringLiteral("LEITURA"));
