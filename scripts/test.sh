@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the PostgreSQL test server and runs every test on SQLite and
-# PostgreSQL; then runs them again in a build with the address and undefined-behaviour sanitizers.
-# KORVA_SKIP_SANITIZERS=1 runs the plain build only.
+# PostgreSQL, in a build with the address and undefined-behaviour sanitizers; then the threaded tests under the
+# thread sanitizer and a bounded fuzzing run of the weight interpreter.
+# KORVA_SKIP_SANITIZERS=1: one plain build and its tests only (quicker, for a developer's loop).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,29 +23,26 @@ run_suite() {
     ctest --test-dir "$dir" --output-on-failure -j1
 }
 
-echo "== build and tests (debug) =="
-run_suite build-test -DCMAKE_BUILD_TYPE=Debug
-
-if [ "${KORVA_SKIP_SANITIZERS:-0}" != 1 ]; then
-    echo "== build and tests (address + undefined sanitizers) =="
-    # Qt and the system libraries are not instrumented: leaks inside them are not ours to report.
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON
+if [ "${KORVA_SKIP_SANITIZERS:-0}" = 1 ]; then
+    echo "== build and tests =="
+    run_suite build-test -DCMAKE_BUILD_TYPE=Debug
+    exit 0
 fi
 
-if [ "${KORVA_SKIP_SANITIZERS:-0}" != 1 ]; then
-    echo "== fuzzing the weight interpreter (libFuzzer, bounded) =="
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVA_FUZZ=ON -DKORVA_FUZZ_SECONDS=60 >/dev/null
-    cmake --build build-fuzz -j"$jobs" --target fuzz_tbalanca
-    ctest --test-dir build-fuzz -R fuzz --output-on-failure
-fi
+echo "== build and tests (address + undefined sanitizers) =="
+# Qt and the system libraries are not instrumented: leaks inside them are not ours to report.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON
 
-if [ "${KORVA_SKIP_SANITIZERS:-0}" != 1 ]; then
-    echo "== threaded tests (thread sanitizer) =="
-    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVA_TSAN=ON >/dev/null
-    mapfile -t threaded < <(ctest --test-dir build-tsan -L threads -N | sed -n 's/^ *Test *#[0-9]*: *//p')
-    cmake --build build-tsan -j"$jobs" --target "${threaded[@]}"
-    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-        ctest --test-dir build-tsan -L threads --output-on-failure -j1
-fi
+echo "== threaded tests (thread sanitizer) =="
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVA_TSAN=ON >/dev/null
+mapfile -t threaded < <(ctest --test-dir build-tsan -L threads -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+cmake --build build-tsan -j"$jobs" --target "${threaded[@]}"
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build-tsan -L threads --output-on-failure -j1
+
+echo "== fuzzing the weight interpreter (libFuzzer, bounded) =="
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVA_FUZZ=ON -DKORVA_FUZZ_SECONDS=60 >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzz_tbalanca
+ctest --test-dir build-fuzz -R fuzz --output-on-failure
