@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace korva {
 
@@ -101,6 +103,39 @@ bool Relatorio::imprimirComDialogo(QWidget *parent)
         return false;
     imprimir(&printer);
     return true;
+}
+
+QTextTable *Relatorio::inserirTabela(QTextDocument &documento, const QStringList &titulos,
+                                     const QList<qreal> &larguras, int linhas, qreal borda)
+{
+    QTextCursor cursor(&documento);
+    cursor.movePosition(QTextCursor::End);
+    QTextTableFormat formato;
+    formato.setHeaderRowCount(1);
+    formato.setBorder(borda);
+    if (borda > 0) {
+        formato.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        formato.setBorderCollapse(true);
+    }
+    formato.setCellPadding(2);
+    formato.setCellSpacing(0);
+    formato.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QList<QTextLength> colunas;
+    for (qreal largura : larguras)
+        colunas.append(QTextLength(QTextLength::PercentageLength, largura));
+    formato.setColumnWidthConstraints(colunas);
+    QTextTable *tabela = cursor.insertTable(linhas + 1, int(titulos.size()), formato);
+
+    QTextCharFormat negrito;
+    negrito.setFontWeight(QFont::Bold);
+    for (int c = 0; c < titulos.size(); ++c) {
+        QTextTableCell celula = tabela->cellAt(0, c);
+        QTextCharFormat fundo = celula.format();
+        fundo.setBackground(QColor(0xE0, 0xE0, 0xE0));
+        celula.setFormat(fundo);
+        celula.firstCursorPosition().insertText(titulos.at(c), negrito);
+    }
+    return tabela;
 }
 
 QString Relatorio::textoCorpo() const

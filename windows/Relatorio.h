@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class QPrinter;
 class QRectF;
 class QTextDocument;
+class QTextTable;
 
 namespace korva {
 
@@ -42,6 +45,11 @@ protected:
     virtual qreal desenharCabecalho(QPainter &painter, const QRectF &area, int pagina, int paginas) const;
     virtual qreal desenharRodape(QPainter &painter, const QRectF &area, int pagina, int paginas) const;
     virtual QString titulo() const = 0;
+
+    // A table across the page with its title row (bold on grey, repeated on every page) filled, and `linhas`
+    // empty rows below it; widths in percent of the page. Text goes in as text, never as markup.
+    static QTextTable *inserirTabela(QTextDocument &documento, const QStringList &titulos,
+                                     const QList<qreal> &larguras, int linhas, qreal borda = 0);
 
     // Height reserved at the top and bottom of each page, in points.
     virtual qreal alturaCabecalho() const { return 60; }

@@ -40,28 +40,7 @@ void RelatorioInconsistencias::montarCorpo(QTextDocument &documento) const
                                      QStringLiteral("Descrição"), QStringLiteral("Data"),    QStringLiteral("Chave")};
     static const QList<qreal> larguras{8, 10, 12, 44, 12, 14};
 
-    QTextCursor cursor(&documento);
-    QTextTableFormat formato;
-    formato.setHeaderRowCount(1);
-    formato.setBorder(0);
-    formato.setCellPadding(2);
-    formato.setCellSpacing(0);
-    formato.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    QList<QTextLength> colunas;
-    for (qreal largura : larguras)
-        colunas.append(QTextLength(QTextLength::PercentageLength, largura));
-    formato.setColumnWidthConstraints(colunas);
-    QTextTable *tabela = cursor.insertTable(int(linhas.size()) + 1, int(titulos.size()), formato);
-
-    QTextCharFormat negrito;
-    negrito.setFontWeight(QFont::Bold);
-    for (int c = 0; c < titulos.size(); ++c) {
-        QTextTableCell celula = tabela->cellAt(0, c);
-        QTextCharFormat fundo = celula.format();
-        fundo.setBackground(QColor(0xE0, 0xE0, 0xE0));
-        celula.setFormat(fundo);
-        celula.firstCursorPosition().insertText(titulos.at(c), negrito);
-    }
+    QTextTable *tabela = inserirTabela(documento, titulos, larguras, int(linhas.size()));
     // Text goes in as text: a description may hold anything, markup included.
     for (int l = 0; l < linhas.size(); ++l) {
         const Linha &linha = linhas.at(l);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Query.h"
+#include "TestPlant.h"
+
+#include <QAbstractItemView>
 
 #include <QApplication>
 #include <QPointer>
@@ -28,6 +31,25 @@ inline void executar(const QString &sql, const QList<QPair<QString, QVariant>> &
 inline int contar(const QString &tabela)
 {
     return db::scalar(QStringLiteral("SELECT COUNT(*) AS n FROM ") + tabela).toInt();
+}
+
+// A fresh plant on the engine of the current test row, bound to "Data_Base".
+inline std::unique_ptr<TestPlant> plantaLigada(int engine)
+{
+    auto plant = createPlant(db::Engine(engine));
+    if (plant)
+        plant->bindDataBase();
+    return plant;
+}
+
+// What the grid shows in one column, top to bottom.
+inline QStringList coluna(const QAbstractItemView *grade, int c)
+{
+    QStringList valores;
+    const QAbstractItemModel *modelo = grade->model();
+    for (int l = 0; l < modelo->rowCount(); ++l)
+        valores << modelo->index(l, c).data().toString();
+    return valores;
 }
 
 // Six products for the search windows: two inactive, one with a quote in its description.

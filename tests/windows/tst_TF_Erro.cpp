@@ -54,9 +54,8 @@ private slots:
     void init()
     {
         QFETCH(int, engine);
-        plant = test::createPlant(db::Engine(engine));
+        plant = test::plantaLigada(engine);
         QVERIFY(plant);
-        plant->bindDataBase();
     }
     void cleanup() { plant.reset(); }
 

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 using namespace korva;
+using korva::test::coluna;
 using korva::test::quandoModal;
 
 namespace {
@@ -30,14 +31,6 @@ void buscar(TF_PesquisaGlobal *janela, const QString &texto)
     janela->B_Pesquisa->click();
 }
 
-QStringList coluna(const TF_PesquisaGlobal *janela, int c)
-{
-    QStringList valores;
-    const QAbstractItemModel *grade = janela->Grid->model();
-    for (int l = 0; l < grade->rowCount(); ++l)
-        valores << grade->index(l, c).data().toString();
-    return valores;
-}
 } // namespace
 
 class TstTF_PesquisaGlobal : public QObject
@@ -50,9 +43,8 @@ private slots:
     void init()
     {
         QFETCH(int, engine);
-        plant = test::createPlant(db::Engine(engine));
+        plant = test::plantaLigada(engine);
         QVERIFY(plant);
-        plant->bindDataBase();
         test::inserirProdutos();
     }
     void cleanup() { plant.reset(); }
@@ -69,20 +61,20 @@ private slots:
         quandoModal<TF_PesquisaGlobal>([&](TF_PesquisaGlobal *j) {
             QVERIFY(j->Panel_Pesquisa->isVisible());
             QVERIFY(j->E_Pesquisa->text().isEmpty());
-            todos = coluna(j, 0);
+            todos = coluna(j->Grid, 0);
             buscar(j, QStringLiteral(" su "));
-            conteudo = coluna(j, 0);
+            conteudo = coluna(j->Grid, 0);
             buscar(j, QStringLiteral("água"));
-            acentuada = coluna(j, 0);
+            acentuada = coluna(j->Grid, 0);
             j->RB_Iniciado->setChecked(true);
             buscar(j, QStringLiteral("p"));
-            iniciado = coluna(j, 0);
+            iniciado = coluna(j->Grid, 0);
             j->RB_Finalizado->setChecked(true);
             buscar(j, QStringLiteral("congelada"));
-            finalizado = coluna(j, 0);
+            finalizado = coluna(j->Grid, 0);
             j->RB_Conteudo->setChecked(true);
             buscar(j, QStringLiteral("' OR 1=1 --"));
-            hostil = coluna(j, 0);
+            hostil = coluna(j->Grid, 0);
             // No single-row rule here: the user still chooses.
             buscar(j, QStringLiteral("lombo"));
             umaLinha = j->Grid->model()->rowCount();
@@ -121,12 +113,12 @@ private slots:
         quandoModal<TF_PesquisaGlobal>([&](TF_PesquisaGlobal *j) {
             painel = j->Panel_Pesquisa->isVisible();
             j->Grid->horizontalHeader()->sectionClicked(1);
-            asc = coluna(j, 0);
+            asc = coluna(j->Grid, 0);
             j->Grid->horizontalHeader()->sectionClicked(1);
-            desc = coluna(j, 0);
+            desc = coluna(j->Grid, 0);
             comando = j->Query->SQL.join(QLatin1Char('\n'));
             j->Grid->horizontalHeader()->sectionClicked(0);
-            outra = coluna(j, 0);
+            outra = coluna(j->Grid, 0);
             j->B_Cancela->click();
         });
         QVERIFY(janela.Open().isNull());
@@ -158,7 +150,7 @@ private slots:
                 m->btnOk->click();
             });
             j->Grid->horizontalHeader()->sectionClicked(0);
-            depois = coluna(j, 0);
+            depois = coluna(j->Grid, 0);
             sql = j->Query->SQL;
             j->B_Cancela->click();
         });

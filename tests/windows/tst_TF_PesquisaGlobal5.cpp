@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 using namespace korva;
+using korva::test::coluna;
 using korva::test::quandoModal;
 
 namespace {
@@ -31,14 +32,6 @@ void buscar(PesquisaPorCampo *janela, const QString &texto)
     QTest::keyClick(janela->E_Pesquisa, Qt::Key_Return);
 }
 
-QStringList coluna(const PesquisaPorCampo *janela, int c)
-{
-    QStringList valores;
-    const QAbstractItemModel *grade = janela->Grid->model();
-    for (int l = 0; l < grade->rowCount(); ++l)
-        valores << grade->index(l, c).data().toString();
-    return valores;
-}
 } // namespace
 
 class TstPesquisaPorCampo : public QObject
@@ -57,9 +50,8 @@ private slots:
     void init()
     {
         QFETCH(int, engine);
-        plant = test::createPlant(db::Engine(engine));
+        plant = test::plantaLigada(engine);
         QVERIFY(plant);
-        plant->bindDataBase();
         test::inserirProdutos();
     }
     void cleanup() { plant.reset(); }
@@ -74,7 +66,7 @@ private slots:
         bool visto = false;
         const QVariant r = abrir5(janela, [&](TF_PesquisaGlobal5 *j) {
             // Everything, in the caller's order, before any search; the default field and operator offered.
-            QCOMPARE(coluna(j, 0), (QStringList{"1001", "1002", "1003", "1004", "1005", "2001"}));
+            QCOMPARE(coluna(j->Grid, 0), (QStringList{"1001", "1002", "1003", "1004", "1005", "2001"}));
             QCOMPARE(j->CB_Campo->currentIndex(), 1);
             QCOMPARE(j->CB_Operador->currentText(), QStringLiteral("Contendo"));
             QVERIFY(j->RB_Maiusculas->isChecked());
@@ -101,7 +93,7 @@ private slots:
         QVariant r = abrir5(janela, [&](TF_PesquisaGlobal5 *j) {
             buscar(j, QStringLiteral("SU"));
             QVERIFY(j->isVisible());
-            achados = coluna(j, 0);
+            achados = coluna(j->Grid, 0);
             QCOMPARE(j->linhaAtual(), 0);
             QVERIFY(j->Grid->hasFocus());
             QTest::keyClick(j->Grid, Qt::Key_Down);
@@ -134,14 +126,14 @@ private slots:
         abrir5(janela, [&](TF_PesquisaGlobal5 *j) {
             j->CB_Operador->setCurrentText(QStringLiteral("Iniciado"));
             buscar(j, QStringLiteral("p"));
-            iniciado = coluna(j, 0);
+            iniciado = coluna(j->Grid, 0);
             j->RB_Identico->setChecked(true);
             buscar(j, QStringLiteral("p"));
-            identico = coluna(j, 0);
+            identico = coluna(j->Grid, 0);
             j->CB_Campo->setCurrentIndex(0);
             j->CB_Operador->setCurrentText(QStringLiteral("<"));
             buscar(j, QStringLiteral("1003"));
-            menor = coluna(j, 0);
+            menor = coluna(j->Grid, 0);
             j->B_Cancela->click();
         });
         QCOMPARE(iniciado, (QStringList{"1001", "1002", "1004"}));
@@ -183,9 +175,9 @@ private slots:
         abrir5(janela, [&](TF_PesquisaGlobal5 *j) {
             buscar(j, QStringLiteral("su"));
             j->Grid->horizontalHeader()->sectionClicked(1);
-            primeira = coluna(j, 1);
+            primeira = coluna(j->Grid, 1);
             j->Grid->horizontalHeader()->sectionClicked(1);
-            segunda = coluna(j, 1);
+            segunda = coluna(j->Grid, 1);
             j->B_Cancela->click();
         });
         // Sorted by the description within the search just made.
@@ -234,7 +226,7 @@ private slots:
             buscar(j, QStringLiteral("'"));
             j->Grid->horizontalHeader()->sectionClicked(1);
             j->Grid->horizontalHeader()->sectionClicked(1);
-            ordenada = coluna(j, 1);
+            ordenada = coluna(j->Grid, 1);
             j->Grid->setFocus();
             QTest::keyClick(j->Grid, Qt::Key_Enter);
         });

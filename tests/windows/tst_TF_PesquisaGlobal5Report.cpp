@@ -18,20 +18,13 @@
 #include <QToolButton>
 
 using namespace korva;
+using korva::test::coluna;
 using korva::test::quandoModal;
 
 namespace {
 const QString comSelecao = QStringLiteral("SELECT 0 AS SEL, codigo_produto AS CODIGO, descricao AS DESCRICAO, "
                                           "ativo AS ATIVO FROM korva_ven.produto ORDER BY codigo_produto");
 
-QStringList coluna(const TF_PesquisaGlobal5Report *janela, int c)
-{
-    QStringList valores;
-    const QAbstractItemModel *grade = janela->Grid->model();
-    for (int l = 0; l < grade->rowCount(); ++l)
-        valores << grade->index(l, c).data().toString();
-    return valores;
-}
 
 void marcar(TF_PesquisaGlobal5Report *janela, int linhaNaGrade)
 {
@@ -50,9 +43,8 @@ private slots:
     void init()
     {
         QFETCH(int, engine);
-        plant = test::createPlant(db::Engine(engine));
+        plant = test::plantaLigada(engine);
         QVERIFY(plant);
-        plant->bindDataBase();
         test::inserirProdutos();
     }
     void cleanup() { plant.reset(); }
@@ -69,13 +61,13 @@ private slots:
         quandoModal<TF_PesquisaGlobal5Report>([&](TF_PesquisaGlobal5Report *j) {
             // The window searches once on showing, active rows only.
             QTRY_COMPARE(j->Grid->model()->rowCount(), 4);
-            ativos = coluna(j, 1);
+            ativos = coluna(j->Grid, 1);
             botoes = j->B_SelecionarTodos->isVisible() && j->B_InverterSelecao->isVisible();
             situacao = j->CK_Ativos->isVisible() && j->CK_Ativos->isChecked() && !j->CK_Inativos->isChecked();
             j->CK_Inativos->setChecked(true);
             j->B_Pesquisa->setEnabled(true);
             j->B_Pesquisa->click();
-            todos = coluna(j, 1);
+            todos = coluna(j->Grid, 1);
             corInativo = j->Grid->model()->index(2, 1).data(Qt::ForegroundRole);
             corAtivo = j->Grid->model()->index(0, 1).data(Qt::ForegroundRole);
 
@@ -181,9 +173,9 @@ private slots:
             QTRY_COMPARE(j->Grid->model()->rowCount(), 4);
             marcar(j, 0); // 1001
             j->Grid->horizontalHeader()->sectionClicked(2);
-            asc = coluna(j, 2);
+            asc = coluna(j->Grid, 2);
             j->Grid->horizontalHeader()->sectionClicked(2);
-            desc = coluna(j, 2);
+            desc = coluna(j->Grid, 2);
             j->B_OK->click();
         });
         const QStringList escolhidos = janela.Open();
