@@ -84,6 +84,27 @@ private slots:
         QVERIFY(!janela.Query->ativo());
     }
 
+    // A ROWID column is never shown nor offered for the search, whatever case the database gives its name.
+    void rowidEscondido_data() { test::addEngineRows(); }
+    void rowidEscondido()
+    {
+        TF_PesquisaGlobal5 janela;
+        bool escondida = false;
+        QStringList campos;
+        quandoModal<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5 *j) {
+            escondida = j->Grid->isColumnHidden(0) && !j->Grid->isColumnHidden(1);
+            for (int i = 0; i < j->CB_Campo->count(); ++i)
+                campos << j->CB_Campo->itemText(i).toUpper();
+            j->B_OK->click();
+        });
+        const QVariant r = janela.Open(
+            QStringLiteral("SELECT sequencial_produto AS ROWID, codigo_produto AS CODIGO FROM korva_ven.produto"), 2,
+            QStringLiteral("CODIGO"), pgWordSearch, 3, 1);
+        QVERIFY(escondida);
+        QCOMPARE(campos, QStringList{"CODIGO"});
+        QCOMPARE(r.toString(), QStringLiteral("1001"));
+    }
+
     void variasUmaNenhuma_data() { test::addEngineRows(); }
     void variasUmaNenhuma()
     {
