@@ -79,13 +79,14 @@ TF_Erro::TF_Erro(QWidget *parent)
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QAction *copiar = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
     copiar->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
-    connect(copiar, &QAction::triggered, this, [this] { korva::guard(this, [this] { Copiarinformaestcnicas1Click(); }); });
+    connect(
+        copiar, &QAction::triggered, this, [this] { korva::guard(this, [this] { Copiarinformaestcnicas1Click(); }); });
     QAction *fechar = PopupMenu1->addAction(QStringLiteral("Fechar"));
     fechar->setObjectName(QStringLiteral("Fechar1"));
     fechar->setShortcut(QKeySequence(Qt::Key_Return));
     connect(fechar, &QAction::triggered, this, [this] { korva::guard(this, [this] { SpeedButton1Click(); }); });
     connect(Memo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
+        [this](const QPoint &at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
 }
 
 void TF_Erro::Translate(QObject *, const std::exception &e)
@@ -169,8 +170,8 @@ void TF_Erro::SpeedButton1Click()
 
 QString TF_Erro::informacoesTecnicas() const
 {
-    const QStringList lines{QStringLiteral("****** Mensagem Exibida ******"), Memo1->toPlainText(), QString(),
-                            QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
+    const QStringList lines { QStringLiteral("****** Mensagem Exibida ******"), Memo1->toPlainText(), QString(),
+        QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica };
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 

@@ -58,11 +58,11 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Draws a window of the station with demo data into a PNG file."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("window"), QStringLiteral("The window to draw (see --list)."), QStringLiteral("name")},
-        {QStringLiteral("out"), QStringLiteral("The PNG file to write."), QStringLiteral("file")},
-        {QStringLiteral("list"), QStringLiteral("List the windows that can be drawn.")},
-        {QStringLiteral("wait"), QStringLiteral("Milliseconds the window gets to settle (default 400)."),
-         QStringLiteral("ms"), QStringLiteral("400")},
+        { QStringLiteral("window"), QStringLiteral("The window to draw (see --list)."), QStringLiteral("name") },
+        { QStringLiteral("out"), QStringLiteral("The PNG file to write."), QStringLiteral("file") },
+        { QStringLiteral("list"), QStringLiteral("List the windows that can be drawn.") },
+        { QStringLiteral("wait"), QStringLiteral("Milliseconds the window gets to settle (default 400)."),
+            QStringLiteral("ms"), QStringLiteral("400") },
     });
     parser.process(app);
 

@@ -16,8 +16,7 @@ using ExceptionHandler = std::function<void(QObject *sender, const std::exceptio
 void setExceptionHandler(ExceptionHandler handler);
 void handleException(QObject *sender, const std::exception &error);
 
-template<typename Fn>
-void guard(QObject *sender, Fn &&fn) noexcept
+template <typename Fn> void guard(QObject *sender, Fn &&fn) noexcept
 {
     try {
         std::forward<Fn>(fn)();
@@ -29,8 +28,7 @@ void guard(QObject *sender, Fn &&fn) noexcept
 }
 
 // A slot for connect() that runs member inside guard().
-template<typename Object, typename... Args>
-auto guarded(Object *object, void (Object::*member)(Args...))
+template <typename Object, typename... Args> auto guarded(Object *object, void (Object::*member)(Args...))
 {
     return [object, member](Args... args) { guard(object, [&] { (object->*member)(args...); }); };
 }

@@ -9,7 +9,7 @@ namespace korva {
 
 ModeloConsulta::ModeloConsulta(QObject *parent)
     : QAbstractTableModel(parent)
-{}
+{ }
 
 void ModeloConsulta::bind(const QString &nome, const QVariant &valor)
 {
@@ -19,7 +19,7 @@ void ModeloConsulta::bind(const QString &nome, const QVariant &valor)
             return;
         }
     }
-    parametros.append({nome, valor});
+    parametros.append({ nome, valor });
 }
 
 void ModeloConsulta::abrir()
@@ -155,7 +155,7 @@ QString ModeloConsulta::texto(const QVariant &valor)
     case QMetaType::QDateTime: {
         const QDateTime momento = valor.toDateTime();
         return momento.time() == QTime(0, 0) ? momento.toString(QStringLiteral("dd/MM/yyyy"))
-                                              : momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+                                             : momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     }
     case QMetaType::QDate:
         return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));

@@ -54,7 +54,8 @@ PesquisaBase::PesquisaBase(const QString &textoPesquisa, QWidget *parent)
     B_OK = botao(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"), QStyle::SP_DialogOkButton);
     B_Cancela = botao(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
     B_Pesquisa = botao(ToolBar1, QStringLiteral("B_Pesquisa"), textoPesquisa, QStyle::SP_FileDialogContentsView);
-    B_Tabela = botao(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QStyle::SP_FileDialogDetailedView);
+    B_Tabela
+        = botao(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QStyle::SP_FileDialogDetailedView);
     // Maintaining the table behind the list is not offered here.
     ToolBar1->actions().last()->setVisible(false);
 
@@ -103,18 +104,19 @@ PesquisaBase::PesquisaBase(const QString &textoPesquisa, QWidget *parent)
     cancela->setShortcut(QKeySequence(Qt::Key_Escape));
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenuGrid->popup(Grid->viewport()->mapToGlobal(at)); });
+        [this](const QPoint &at) { PopupMenuGrid->popup(Grid->viewport()->mapToGlobal(at)); });
 
     PopupMenuPesquisa = new QMenu(this);
     PopupMenuPesquisa->setObjectName(QStringLiteral("PopupMenuPesquisa"));
-    QAction *localizar = acao(Panel_Pesquisa, PopupMenuPesquisa, QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return));
+    QAction *localizar
+        = acao(Panel_Pesquisa, PopupMenuPesquisa, QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return));
     QAction *localizarTeclado = new QAction(Panel_Pesquisa);
     localizarTeclado->setShortcut(QKeySequence(Qt::Key_Enter));
     localizarTeclado->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     Panel_Pesquisa->addAction(localizarTeclado);
     Panel_Pesquisa->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Panel_Pesquisa, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenuPesquisa->popup(Panel_Pesquisa->mapToGlobal(at)); });
+        [this](const QPoint &at) { PopupMenuPesquisa->popup(Panel_Pesquisa->mapToGlobal(at)); });
 
     connect(B_OK, &QToolButton::clicked, this, guarded(this, &PesquisaBase::B_OKClick));
     connect(B_Cancela, &QToolButton::clicked, this, guarded(this, &PesquisaBase::B_CancelaClick));
@@ -136,7 +138,7 @@ PesquisaBase::PesquisaBase(const QString &textoPesquisa, QWidget *parent)
     connect(localizarTeclado, &QAction::triggered, this, localizarEIr);
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { guard(this, [this] { GridDblClick(); }); });
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int secao) { guard(this, [this, secao] { ordenarPor(Query->colunaDaGrade(secao)); }); });
+        [this](int secao) { guard(this, [this, secao] { ordenarPor(Query->colunaDaGrade(secao)); }); });
     connect(E_Pesquisa, &QLineEdit::textChanged, this, guarded(this, &PesquisaBase::E_PesquisaChange));
     E_PesquisaChange();
 }

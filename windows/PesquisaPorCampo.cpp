@@ -16,7 +16,8 @@ namespace korva {
 using namespace PesquisaSql;
 
 PesquisaPorCampo::PesquisaPorCampo(const Forma &forma, QWidget *parent)
-    : PesquisaBase(forma.textoPesquisa, parent), m_forma(forma)
+    : PesquisaBase(forma.textoPesquisa, parent)
+    , m_forma(forma)
 {
     CB_Campo = new QComboBox(Panel_Pesquisa);
     CB_Campo->setObjectName(QStringLiteral("CB_Campo"));
@@ -43,8 +44,8 @@ PesquisaPorCampo::PesquisaPorCampo(const Forma &forma, QWidget *parent)
     painel()->addWidget(E_Pesquisa);
 }
 
-void PesquisaPorCampo::preparar(const QString &sql, int resultField, const QString &ordem, pgStyle style,
-                                int defaultOperator, int defaultField)
+void PesquisaPorCampo::preparar(
+    const QString &sql, int resultField, const QString &ordem, pgStyle style, int defaultOperator, int defaultField)
 {
     ResultField = resultField;
     Style = style;
@@ -56,7 +57,8 @@ void PesquisaPorCampo::preparar(const QString &sql, int resultField, const QStri
     if (!ordem.isEmpty()) {
         // The caller names the column as its own database spells it; the result says how this one does.
         const int coluna = Query->indiceColuna(ordem);
-        Query->SQL = comOrdem(Query->SQL, db::Dialect::quotedIdentifier(coluna >= 0 ? Query->colunas().at(coluna) : ordem));
+        Query->SQL
+            = comOrdem(Query->SQL, db::Dialect::quotedIdentifier(coluna >= 0 ? Query->colunas().at(coluna) : ordem));
         abrirConsulta();
     }
 
@@ -104,9 +106,9 @@ void PesquisaPorCampo::pesquisar()
     QList<QPair<QString, QVariant>> parametros;
     if (Style == pgWordSearch && !E_Pesquisa->text().trimmed().isEmpty()) {
         const Condicao c = condicao(CB_Campo->currentText(), Query->colunas(), operadorDe(CB_Operador->currentText()),
-                                    caixa(), E_Pesquisa->text());
+            caixa(), E_Pesquisa->text());
         condicoes.append(c.texto);
-        parametros.append({parametroValor, c.valor});
+        parametros.append({ parametroValor, c.valor });
     }
     if (!condicoesExtras(condicoes))
         return;

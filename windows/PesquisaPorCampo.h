@@ -17,9 +17,9 @@ class PesquisaPorCampo : public PesquisaBase
 public:
     struct Forma
     {
-        QString textoPesquisa;       // the search button
-        QStringList operadores;      // the operator list, in its order
-        bool escolheComUmaLinha;     // a search that finds one row chooses it
+        QString textoPesquisa; // the search button
+        QStringList operadores; // the operator list, in its order
+        bool escolheComUmaLinha; // a search that finds one row chooses it
         QString abertura = QStringLiteral("SELECT * FROM (");
         QString fechamento = QStringLiteral(") pesquisa");
     };
@@ -35,7 +35,7 @@ public:
     // Wraps and opens the statement and sets up the panel, as Open does before it shows the window.
     // defaultOperator and defaultField are 1-based; ordem, when given, is a column of the result.
     void preparar(const QString &sql, int resultField, const QString &ordem, pgStyle style, int defaultOperator,
-                  int defaultField);
+        int defaultField);
 
     // The ResultField-th column of the row under the cursor; Null when there is none.
     QVariant valorResultado() const;

@@ -13,11 +13,10 @@ struct Nome
     Operador operador;
     const char *texto;
 };
-constexpr Nome nomes[] = {{Operador::Iniciado, "Iniciado"}, {Operador::Finalizado, "Finalizado"},
-                          {Operador::Contendo, "Contendo"}, {Operador::Igual, "="},
-                          {Operador::Menor, "<"},           {Operador::MenorIgual, "<="},
-                          {Operador::Maior, ">"},           {Operador::MaiorIgual, ">="},
-                          {Operador::Diferente, "<>"}};
+constexpr Nome nomes[]
+    = { { Operador::Iniciado, "Iniciado" }, { Operador::Finalizado, "Finalizado" }, { Operador::Contendo, "Contendo" },
+          { Operador::Igual, "=" }, { Operador::Menor, "<" }, { Operador::MenorIgual, "<=" }, { Operador::Maior, ">" },
+          { Operador::MaiorIgual, ">=" }, { Operador::Diferente, "<>" } };
 
 bool padrao(Operador operador)
 {
@@ -45,7 +44,7 @@ Operador operadorDe(const QString &texto)
 
 QStringList envolver(const QString &sql, const QString &abertura, const QString &fechamento)
 {
-    return {abertura, sql, fechamento, marcadorWhere, marcadorOrderBy};
+    return { abertura, sql, fechamento, marcadorWhere, marcadorOrderBy };
 }
 
 QString colunaVerificada(const QString &coluna, const QStringList &colunasDoResultado)
@@ -55,8 +54,8 @@ QString colunaVerificada(const QString &coluna, const QStringList &colunasDoResu
     return db::Dialect::quotedIdentifier(coluna);
 }
 
-Condicao condicao(const QString &coluna, const QStringList &colunasDoResultado, Operador operador, Caixa caixa,
-                  const QString &texto)
+Condicao condicao(
+    const QString &coluna, const QStringList &colunasDoResultado, Operador operador, Caixa caixa, const QString &texto)
 {
     const QString quotada = colunaVerificada(coluna, colunasDoResultado);
     const QString valor = texto.trimmed();
@@ -78,16 +77,16 @@ Condicao condicao(const QString &coluna, const QStringList &colunasDoResultado, 
     Condicao resultado;
     switch (operador) {
     case Operador::Iniciado:
-        resultado = {lado + QStringLiteral(" LIKE ") + outro, valor + QLatin1Char('%')};
+        resultado = { lado + QStringLiteral(" LIKE ") + outro, valor + QLatin1Char('%') };
         break;
     case Operador::Finalizado:
-        resultado = {lado + QStringLiteral(" LIKE ") + outro, QLatin1Char('%') + valor};
+        resultado = { lado + QStringLiteral(" LIKE ") + outro, QLatin1Char('%') + valor };
         break;
     case Operador::Contendo:
-        resultado = {lado + QStringLiteral(" LIKE ") + outro, QLatin1Char('%') + valor + QLatin1Char('%')};
+        resultado = { lado + QStringLiteral(" LIKE ") + outro, QLatin1Char('%') + valor + QLatin1Char('%') };
         break;
     default:
-        resultado = {lado + QLatin1Char(' ') + nome(operador) + QLatin1Char(' ') + outro, valor};
+        resultado = { lado + QLatin1Char(' ') + nome(operador) + QLatin1Char(' ') + outro, valor };
         break;
     }
     return resultado;
@@ -118,8 +117,8 @@ QStringList comOrdem(const QStringList &linhas, const QString &colunaQuotada)
 
 QString ordenarPorTitulo(const QString &sql, const QString &colunaQuotada)
 {
-    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression orderBy(
+        QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression where(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
 
     QString corpo = sql;

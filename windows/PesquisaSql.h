@@ -25,20 +25,20 @@ Operador operadorDe(const QString &nome);
 
 // The caller's statement as a subquery, followed by the WHERE and ORDER BY marker lines.
 QStringList envolver(const QString &sql, const QString &abertura = QStringLiteral("SELECT * FROM ("),
-                     const QString &fechamento = QStringLiteral(") pesquisa"));
+    const QString &fechamento = QStringLiteral(") pesquisa"));
 
 // A column of the result, quoted; throws korva::Error when the result has no such column.
 QString colunaVerificada(const QString &coluna, const QStringList &colunasDoResultado);
 
 struct Condicao
 {
-    QString texto;  // refers to the value as :valor_pesquisa when it has one
+    QString texto; // refers to the value as :valor_pesquisa when it has one
     QVariant valor; // invalid when the condition has no value
 };
 
 // The condition on a column for the typed text (trimmed; with the pattern operators, wildcards around it).
-Condicao condicao(const QString &coluna, const QStringList &colunasDoResultado, Operador operador, Caixa caixa,
-                  const QString &texto);
+Condicao condicao(
+    const QString &coluna, const QStringList &colunasDoResultado, Operador operador, Caixa caixa, const QString &texto);
 
 // The statement with these conditions (joined by AND) between the two markers, replacing what was there.
 QStringList comCondicoes(const QStringList &linhas, const QStringList &condicoes);

@@ -6,7 +6,7 @@ namespace korva {
 
 void RegistroRetratos::adicionar(const QString &nome, const QString &descricao, Fabrica fabrica)
 {
-    m_janelas[nome] = Janela{descricao, std::move(fabrica)};
+    m_janelas[nome] = Janela { descricao, std::move(fabrica) };
 }
 
 QStringList RegistroRetratos::nomes() const

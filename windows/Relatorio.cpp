@@ -39,7 +39,7 @@ qreal Relatorio::desenharRodape(QPainter &painter, const QRectF &area, int pagin
     const QRectF texto = area.adjusted(0, 2, 0, 0);
     painter.drawText(texto, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Korva - Sistemas Corporativos - RB"));
     painter.drawText(texto, Qt::AlignHCenter | Qt::AlignVCenter,
-                     QStringLiteral("Emissão: ") + dataEmissao().toString(QStringLiteral("dd/MM/yyyy")));
+        QStringLiteral("Emissão: ") + dataEmissao().toString(QStringLiteral("dd/MM/yyyy")));
     painter.drawText(texto, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Pag.: %1").arg(pagina));
     return area.height();
 }
@@ -105,8 +105,8 @@ bool Relatorio::imprimirComDialogo(QWidget *parent)
     return true;
 }
 
-QTextTable *Relatorio::inserirTabela(QTextDocument &documento, const QStringList &titulos,
-                                     const QList<qreal> &larguras, int linhas, qreal borda)
+QTextTable *Relatorio::inserirTabela(
+    QTextDocument &documento, const QStringList &titulos, const QList<qreal> &larguras, int linhas, qreal borda)
 {
     QTextCursor cursor(&documento);
     cursor.movePosition(QTextCursor::End);

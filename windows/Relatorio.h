@@ -48,8 +48,8 @@ protected:
 
     // A table across the page with its title row (bold on grey, repeated on every page) filled, and `linhas`
     // empty rows below it; widths in percent of the page. Text goes in as text, never as markup.
-    static QTextTable *inserirTabela(QTextDocument &documento, const QStringList &titulos,
-                                     const QList<qreal> &larguras, int linhas, qreal borda = 0);
+    static QTextTable *inserirTabela(QTextDocument &documento, const QStringList &titulos, const QList<qreal> &larguras,
+        int linhas, qreal borda = 0);
 
     // Height reserved at the top and bottom of each page, in points.
     virtual qreal alturaCabecalho() const { return 60; }

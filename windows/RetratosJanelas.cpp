@@ -19,8 +19,8 @@ namespace korva {
 
 namespace {
 
-const QString produtos = QStringLiteral(
-    "SELECT codigo_produto AS CODIGO, descricao AS DESCRICAO, ativo AS ATIVO FROM korva_ven.produto");
+const QString produtos
+    = QStringLiteral("SELECT codigo_produto AS CODIGO, descricao AS DESCRICAO, ativo AS ATIVO FROM korva_ven.produto");
 
 // A few inconsistencies as the online accounting records them, once per demo plant.
 void inconsistenciasDemo()
@@ -33,11 +33,12 @@ void inconsistenciasDemo()
         const char *especie;
         const char *documento;
         const char *descricao;
-    } linhas[] = {
-        {"PRODUCAO", "000812", "Conta contábil de estoque não parametrizada para o grupo de produto 10 (suínos)."},
-        {"NF", "004518", "Histórico padrão 210 inexistente para o evento de baixa de estoque por venda."},
-        {"PRODUCAO", "000813", "Centro de custo 4.01.002 inativo; o lançamento de apropriação da produção da linha 01 "
-                               "não pode ser gerado enquanto o centro de custo não for reativado ou substituído."}};
+    } linhas[] = { { "PRODUCAO", "000812",
+                       "Conta contábil de estoque não parametrizada para o grupo de produto 10 (suínos)." },
+        { "NF", "004518", "Histórico padrão 210 inexistente para o evento de baixa de estoque por venda." },
+        { "PRODUCAO", "000813",
+            "Centro de custo 4.01.002 inativo; o lançamento de apropriação da produção da linha 01 "
+            "não pode ser gerado enquanto o centro de custo não for reativado ou substituído." } };
     int minuto = 0;
     for (const auto &l : linhas) {
         db::Query query;
@@ -82,17 +83,17 @@ void registrarRetratosJanelas(RegistroRetratos &registro)
         return janela;
     });
     registro.adicionar(QStringLiteral("TF_Preview"), QStringLiteral("report preview with the inconsistency report"),
-                       [] { return std::make_unique<PreviewDemo>(); });
-    registro.adicionar(QStringLiteral("TF_ProcessarContabilizacaoInconsistencia"),
-                       QStringLiteral("accounting inconsistencies"), [] {
-                           inconsistenciasDemo();
-                           auto janela = std::make_unique<TF_ProcessarContabilizacaoInconsistencia>();
-                           janela->reabrirConsulta();
-                           return janela;
-                       });
+        [] { return std::make_unique<PreviewDemo>(); });
+    registro.adicionar(
+        QStringLiteral("TF_ProcessarContabilizacaoInconsistencia"), QStringLiteral("accounting inconsistencies"), [] {
+            inconsistenciasDemo();
+            auto janela = std::make_unique<TF_ProcessarContabilizacaoInconsistencia>();
+            janela->reabrirConsulta();
+            return janela;
+        });
     registro.adicionar(QStringLiteral("TF_PesquisaGlobal"), QStringLiteral("search on the caller's statement"), [] {
         auto janela = std::make_unique<TF_PesquisaGlobal>();
-        janela->Query->SQL = QStringList{produtos + QStringLiteral(" WHERE UPPER(descricao) LIKE :WordSearch")};
+        janela->Query->SQL = QStringList { produtos + QStringLiteral(" WHERE UPPER(descricao) LIKE :WordSearch") };
         janela->WordSearch = true;
         return janela;
     });
@@ -101,22 +102,22 @@ void registrarRetratosJanelas(RegistroRetratos &registro)
         janela->preparar(produtos, 1, QString(), pgWordSearch, 1, 2);
         return janela;
     });
-    registro.adicionar(QStringLiteral("TF_PesquisaGlobal5"), QStringLiteral("column search, one row chooses itself"),
-                       [] {
-                           auto janela = std::make_unique<TF_PesquisaGlobal5>();
-                           janela->preparar(produtos, 1, QStringLiteral("CODIGO"), pgWordSearch, 3, 2);
-                           return janela;
-                       });
+    registro.adicionar(
+        QStringLiteral("TF_PesquisaGlobal5"), QStringLiteral("column search, one row chooses itself"), [] {
+            auto janela = std::make_unique<TF_PesquisaGlobal5>();
+            janela->preparar(produtos, 1, QStringLiteral("CODIGO"), pgWordSearch, 3, 2);
+            return janela;
+        });
     registro.adicionar(QStringLiteral("TF_PesquisaGlobal5Report"),
-                       QStringLiteral("search with several rows to choose and the active filter"), [] {
-                           auto janela = std::make_unique<TF_PesquisaGlobal5Report>();
-                           janela->parametrosPesquisa.Sql =
-                               QStringLiteral("SELECT 0 AS SEL, codigo_produto AS CODIGO, descricao AS DESCRICAO, "
-                                              "ativo AS ATIVO FROM korva_ven.produto ORDER BY codigo_produto");
-                           janela->parametrosPesquisa.utilizaMultiplasSelecao = true;
-                           janela->prepararParametros();
-                           return janela;
-                       });
+        QStringLiteral("search with several rows to choose and the active filter"), [] {
+            auto janela = std::make_unique<TF_PesquisaGlobal5Report>();
+            janela->parametrosPesquisa.Sql
+                = QStringLiteral("SELECT 0 AS SEL, codigo_produto AS CODIGO, descricao AS DESCRICAO, "
+                                 "ativo AS ATIVO FROM korva_ven.produto ORDER BY codigo_produto");
+            janela->parametrosPesquisa.utilizaMultiplasSelecao = true;
+            janela->prepararParametros();
+            return janela;
+        });
 }
 
 } // namespace korva

@@ -102,7 +102,7 @@ void TF_PesquisaGlobal::ordenarPor(int coluna)
         return;
     const QStringList anterior = Query->SQL;
     const QString quotada = korva::PesquisaSql::colunaVerificada(Query->colunas().value(coluna), Query->colunas());
-    Query->SQL = QStringList{korva::PesquisaSql::ordenarPorTitulo(anterior.join(QLatin1Char('\n')), quotada)};
+    Query->SQL = QStringList { korva::PesquisaSql::ordenarPorTitulo(anterior.join(QLatin1Char('\n')), quotada) };
     try {
         abrirConsulta();
     } catch (const std::exception &falha) {

@@ -4,11 +4,11 @@
 
 static korva::PesquisaPorCampo::Forma forma2()
 {
-    return {QStringLiteral("&Pesquisar"),
-            {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-             QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-             QStringLiteral(">="), QStringLiteral("<>")},
-            false};
+    return { QStringLiteral("&Pesquisar"),
+        { QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("="),
+            QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="),
+            QStringLiteral("<>") },
+        false };
 }
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
@@ -17,7 +17,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
 }
 
-QVariant TF_PesquisaGlobal2::Open(const QString &sql, int resultField, pgStyle style, int defaultOperator, int defaultField)
+QVariant TF_PesquisaGlobal2::Open(
+    const QString &sql, int resultField, pgStyle style, int defaultOperator, int defaultField)
 {
     preparar(sql, resultField, QString(), style, defaultOperator, defaultField);
     QVariant resultado;

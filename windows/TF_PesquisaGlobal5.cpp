@@ -4,11 +4,11 @@
 
 static korva::PesquisaPorCampo::Forma forma5()
 {
-    return {QStringLiteral("&Localizar"),
-            {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-             QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-             QStringLiteral(">="), QStringLiteral("<>")},
-            true};
+    return { QStringLiteral("&Localizar"),
+        { QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"), QStringLiteral("="),
+            QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="),
+            QStringLiteral("<>") },
+        true };
 }
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
@@ -17,8 +17,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
 }
 
-QVariant TF_PesquisaGlobal5::Open(const QString &sql, int resultField, const QString &ordem, pgStyle style, int defaultOperator,
-                          int defaultField)
+QVariant TF_PesquisaGlobal5::Open(
+    const QString &sql, int resultField, const QString &ordem, pgStyle style, int defaultOperator, int defaultField)
 {
     preparar(sql, resultField, ordem, style, defaultOperator, defaultField);
     QVariant resultado;

@@ -13,5 +13,5 @@ public:
 
     // Shows the rows of sql; the ResultField-th column (1-based) of the chosen row, or Null on cancel.
     QVariant Open(const QString &sql, int resultField, const QString &ordem, pgStyle style, int defaultOperator,
-                          int defaultField);
+        int defaultField);
 };

@@ -21,13 +21,11 @@ using korva::ModeloConsulta;
 namespace {
 korva::PesquisaPorCampo::Forma forma()
 {
-    return {QStringLiteral("&Localizar"),
-            {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"), QStringLiteral("="),
-             QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="),
-             QStringLiteral("<>")},
-            true,
-            QStringLiteral("SELECT T.*  FROM ("),
-            QStringLiteral(") T ")};
+    return { QStringLiteral("&Localizar"),
+        { QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"), QStringLiteral("="),
+            QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="),
+            QStringLiteral("<>") },
+        true, QStringLiteral("SELECT T.*  FROM ("), QStringLiteral(") T ") };
 }
 
 const QColor azulSelecao(0x0A, 0x24, 0x6A); // 6956042 as the plant's other systems write it
@@ -51,11 +49,11 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     B_DesmarcarTodos = botao(QStringLiteral("B_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
     B_InverterSelecao = botao(QStringLiteral("B_InverterSelecao"), QStringLiteral("Inverter Seleção"));
     connect(B_SelecionarTodos, &QToolButton::clicked, this,
-            korva::guarded(this, &TF_PesquisaGlobal5Report::B_SelecionarTodosClick));
+        korva::guarded(this, &TF_PesquisaGlobal5Report::B_SelecionarTodosClick));
     connect(B_DesmarcarTodos, &QToolButton::clicked, this,
-            korva::guarded(this, &TF_PesquisaGlobal5Report::B_DesmarcarTodosClick));
+        korva::guarded(this, &TF_PesquisaGlobal5Report::B_DesmarcarTodosClick));
     connect(B_InverterSelecao, &QToolButton::clicked, this,
-            korva::guarded(this, &TF_PesquisaGlobal5Report::B_InverterSelecaoClick));
+        korva::guarded(this, &TF_PesquisaGlobal5Report::B_InverterSelecaoClick));
 
     CK_Ativos = new QCheckBox(QStringLiteral("Ativos"), Panel_Pesquisa);
     CK_Ativos->setObjectName(QStringLiteral("CK_Ativos"));
@@ -118,7 +116,7 @@ void TF_PesquisaGlobal5Report::prepararParametros()
     CK_Inativos->setChecked(false);
 
     const bool multipla = p.utilizaMultiplasSelecao;
-    for (QToolButton *b : {B_SelecionarTodos, B_DesmarcarTodos, B_InverterSelecao}) {
+    for (QToolButton *b : { B_SelecionarTodos, B_DesmarcarTodos, B_InverterSelecao }) {
         for (QAction *a : ToolBar1->actions()) {
             if (ToolBar1->widgetForAction(a) == b)
                 a->setVisible(multipla);

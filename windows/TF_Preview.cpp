@@ -25,11 +25,9 @@
 #include <algorithm>
 
 namespace {
-const QStringList zooms{QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-                        QStringLiteral("Tamanho Normal"),    QStringLiteral("10%"),
-                        QStringLiteral("25%"),               QStringLiteral("50%"),
-                        QStringLiteral("75%"),               QStringLiteral("100%"),
-                        QStringLiteral("150%")};
+const QStringList zooms { QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+    QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
+    QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%") };
 
 QToolButton *botao(QToolBar *barra, const QString &nome, const QString &texto, const QString &dica, const QIcon &icone)
 {
@@ -45,8 +43,9 @@ QToolButton *botao(QToolBar *barra, const QString &nome, const QString &texto, c
 } // namespace
 
 TF_Preview::TF_Preview(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+            | Qt::WindowCloseButtonHint)
     , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("F_Preview"));
@@ -56,18 +55,18 @@ TF_Preview::TF_Preview(QWidget *parent)
     auto *barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("ToolBar1"));
     B_Sair = botao(barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
-                   style()->standardIcon(QStyle::SP_DialogCloseButton));
+        style()->standardIcon(QStyle::SP_DialogCloseButton));
     B_Imprime = botao(barra, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                      QStringLiteral("Imprimir o relatório"), QIcon::fromTheme(QStringLiteral("document-print")));
+        QStringLiteral("Imprimir o relatório"), QIcon::fromTheme(QStringLiteral("document-print")));
     barra->addSeparator();
     SpeedButton3 = botao(barra, QStringLiteral("SpeedButton3"), {}, QStringLiteral("Primeira página"),
-                         style()->standardIcon(QStyle::SP_MediaSkipBackward));
+        style()->standardIcon(QStyle::SP_MediaSkipBackward));
     SpeedButton4 = botao(barra, QStringLiteral("SpeedButton4"), {}, QStringLiteral("Página anterior"),
-                         style()->standardIcon(QStyle::SP_MediaSeekBackward));
+        style()->standardIcon(QStyle::SP_MediaSeekBackward));
     SpeedButton5 = botao(barra, QStringLiteral("SpeedButton5"), {}, QStringLiteral("Próxima página"),
-                         style()->standardIcon(QStyle::SP_MediaSeekForward));
+        style()->standardIcon(QStyle::SP_MediaSeekForward));
     SpeedButton6 = botao(barra, QStringLiteral("SpeedButton6"), {}, QStringLiteral("Última página"),
-                         style()->standardIcon(QStyle::SP_MediaSkipForward));
+        style()->standardIcon(QStyle::SP_MediaSkipForward));
     barra->addSeparator();
     auto *paginacao = new QLabel(QStringLiteral("Paginação"), barra);
     barra->addWidget(paginacao);
@@ -125,7 +124,7 @@ TF_Preview::TF_Preview(QWidget *parent)
     item(QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), [this] { B_SairClick(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
+        [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
 
     connect(B_Sair, &QToolButton::clicked, this, korva::guarded(this, &TF_Preview::B_SairClick));
     connect(B_Imprime, &QToolButton::clicked, this, korva::guarded(this, &TF_Preview::B_ImprimeClick));
@@ -136,9 +135,9 @@ TF_Preview::TF_Preview(QWidget *parent)
     connect(AdrockComboBox1, &QComboBox::activated, this, korva::guarded(this, &TF_Preview::AdrockComboBox1Change));
     connect(NumEdit1, &QLineEdit::returnPressed, this, korva::guarded(this, &TF_Preview::NumEdit1Exit));
     connect(ppViewer1, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *printer) { korva::guard(this, [&] { produzir(printer); }); });
-    connect(ppViewer1, &QPrintPreviewWidget::previewChanged, this,
-            korva::guarded(this, &TF_Preview::ppViewer1PageChange));
+        [this](QPrinter *printer) { korva::guard(this, [&] { produzir(printer); }); });
+    connect(
+        ppViewer1, &QPrintPreviewWidget::previewChanged, this, korva::guarded(this, &TF_Preview::ppViewer1PageChange));
 }
 
 TF_Preview::~TF_Preview() = default;
@@ -366,8 +365,8 @@ QRectF TF_Preview::retanguloPagina(int pagina) const
         if (!item->parentItem())
             paginasNaCena.append(item->sceneBoundingRect());
     }
-    std::sort(paginasNaCena.begin(), paginasNaCena.end(),
-              [](const QRectF &a, const QRectF &b) { return a.top() < b.top(); });
+    std::sort(
+        paginasNaCena.begin(), paginasNaCena.end(), [](const QRectF &a, const QRectF &b) { return a.top() < b.top(); });
     return paginasNaCena.value(pagina - 1);
 }
 

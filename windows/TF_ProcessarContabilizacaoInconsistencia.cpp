@@ -29,21 +29,20 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Imprime);
     connect(B_Imprime, &QToolButton::clicked, this,
-            korva::guarded(this, &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick));
+        korva::guarded(this, &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick));
 
     Q_Inconsistencia = new ModeloConsulta(this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
-    Q_Inconsistencia->SQL = QStringList{QStringLiteral("select i.*,"),
-                                        QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
-                                        QStringLiteral("  from korva_fis.inconsistencia_contabilizacao i"),
-                                        QStringLiteral("order by i.data,"), QStringLiteral("         i.especie")};
-    Q_Inconsistencia->colunasData = QStringList{QStringLiteral("DATA")};
-    Q_Inconsistencia->setColunasVisiveis({{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa")},
-                                          {QStringLiteral("DATA"), QStringLiteral("Data")},
-                                          {QStringLiteral("CHAVE"), QStringLiteral("Chave")},
-                                          {QStringLiteral("ESPECIE"), QStringLiteral("Espécie")},
-                                          {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento")},
-                                          {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")}});
+    Q_Inconsistencia->SQL = QStringList { QStringLiteral("select i.*,"),
+        QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
+        QStringLiteral("  from korva_fis.inconsistencia_contabilizacao i"), QStringLiteral("order by i.data,"),
+        QStringLiteral("         i.especie") };
+    Q_Inconsistencia->colunasData = QStringList { QStringLiteral("DATA") };
+    Q_Inconsistencia->setColunasVisiveis({ { QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa") },
+        { QStringLiteral("DATA"), QStringLiteral("Data") }, { QStringLiteral("CHAVE"), QStringLiteral("Chave") },
+        { QStringLiteral("ESPECIE"), QStringLiteral("Espécie") },
+        { QStringLiteral("DOCUMENTO"), QStringLiteral("Documento") },
+        { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição") } });
 
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -92,12 +91,12 @@ korva::RelatorioInconsistencias TF_ProcessarContabilizacaoInconsistencia::Relato
     korva::RelatorioInconsistencias relatorio;
     const ModeloConsulta &q = *Q_Inconsistencia;
     for (int l = 0; l < q.linhas(); ++l) {
-        relatorio.linhas.append({ModeloConsulta::texto(q.valor(l, QStringLiteral("CODIGO_EMPRESA"))),
-                                 ModeloConsulta::texto(q.valor(l, QStringLiteral("ESPECIE"))),
-                                 ModeloConsulta::texto(q.valor(l, QStringLiteral("DOCUMENTO"))),
-                                 ModeloConsulta::texto(q.valor(l, QStringLiteral("DESCRICAO_ERRO"))),
-                                 ModeloConsulta::texto(q.valor(l, QStringLiteral("DATA"))),
-                                 ModeloConsulta::texto(q.valor(l, QStringLiteral("CHAVE")))});
+        relatorio.linhas.append({ ModeloConsulta::texto(q.valor(l, QStringLiteral("CODIGO_EMPRESA"))),
+            ModeloConsulta::texto(q.valor(l, QStringLiteral("ESPECIE"))),
+            ModeloConsulta::texto(q.valor(l, QStringLiteral("DOCUMENTO"))),
+            ModeloConsulta::texto(q.valor(l, QStringLiteral("DESCRICAO_ERRO"))),
+            ModeloConsulta::texto(q.valor(l, QStringLiteral("DATA"))),
+            ModeloConsulta::texto(q.valor(l, QStringLiteral("CHAVE"))) });
     }
     RelatorioBeforePrint(relatorio);
     return relatorio;

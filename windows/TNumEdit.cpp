@@ -91,8 +91,8 @@ bool TNumEdit::foraDaFaixa() const
 void TNumEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString texto = event->text();
-    const bool clipboard =
-        event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut);
+    const bool clipboard = event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste)
+        || event->matches(QKeySequence::Cut);
     // Navigation and editing keys (arrows, Delete, Home, Enter, Tab, backspace) and the clipboard keys are the
     // line edit's; every other key that types something goes through the number's rules.
     if (clipboard || texto.isEmpty() || !texto.at(0).isPrint()) {
@@ -152,8 +152,8 @@ void TNumEdit::teclaDigitada(QChar tecla)
         return;
 
     const qsizetype posicaoSeparador = texto.indexOf(separador);
-    const bool separadorSubstituido =
-        posicaoSeparador >= 0 && selecao && inicioSelecao <= posicaoSeparador && posicaoSeparador < fimSelecao;
+    const bool separadorSubstituido
+        = posicaoSeparador >= 0 && selecao && inicioSelecao <= posicaoSeparador && posicaoSeparador < fimSelecao;
     if (tecla == separador) {
         if (FDecimals == 0)
             return;

@@ -61,23 +61,21 @@ inline void inserirProdutos()
         const char *codigo;
         const char *descricao;
         int ativo;
-    } produtos[] = {{1, "1001", "Pernil suíno congelado", 1}, {2, "1002", "Paleta suína resfriada", 1},
-                    {3, "1003", "Costela suína congelada", 0}, {4, "1004", "Pá d'água bovina", 1},
-                    {5, "1005", "Lombo suíno", 1},            {6, "2001", "Bacon em cubos", 0}};
+    } produtos[] = { { 1, "1001", "Pernil suíno congelado", 1 }, { 2, "1002", "Paleta suína resfriada", 1 },
+        { 3, "1003", "Costela suína congelada", 0 }, { 4, "1004", "Pá d'água bovina", 1 },
+        { 5, "1005", "Lombo suíno", 1 }, { 6, "2001", "Bacon em cubos", 0 } };
     for (const auto &p : produtos) {
         executar(QStringLiteral("INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, ativo) "
                                 "VALUES (:seq, :codigo, :descricao, :ativo)"),
-                 {{QStringLiteral("seq"), p.seq},
-                  {QStringLiteral("codigo"), QString::fromUtf8(p.codigo)},
-                  {QStringLiteral("descricao"), QString::fromUtf8(p.descricao)},
-                  {QStringLiteral("ativo"), p.ativo}});
+            { { QStringLiteral("seq"), p.seq }, { QStringLiteral("codigo"), QString::fromUtf8(p.codigo) },
+                { QStringLiteral("descricao"), QString::fromUtf8(p.descricao) },
+                { QStringLiteral("ativo"), p.ativo } });
     }
 }
 
 // Calls fn with the modal window of type T as soon as one is open. fn closes it; when a failed check returned
 // from fn early, the window is closed here so that the test goes on to report it. Gives up after timeoutMs.
-template<typename T>
-void quandoModal(std::function<void(T *)> fn, int timeoutMs = 10000)
+template <typename T> void quandoModal(std::function<void(T *)> fn, int timeoutMs = 10000)
 {
     QTimer::singleShot(10, [fn, timeoutMs] {
         if (auto *janela = qobject_cast<T *>(QApplication::activeModalWidget())) {
@@ -96,7 +94,7 @@ void quandoModal(std::function<void(T *)> fn, int timeoutMs = 10000)
 inline QString textoPdf(const QString &arquivo)
 {
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), arquivo, QStringLiteral("-") });
     if (!pdftotext.waitForFinished(30000))
         return {};
     return QString::fromUtf8(pdftotext.readAllStandardOutput());

@@ -40,13 +40,13 @@ class TstTF_Erro : public QObject
     {
         const QString usuario = db::scalar(QStringLiteral("SELECT usuario_banco() AS u FROM dual")).toString();
         for (int i = 1; i <= quantas; ++i) {
-            executar(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabil_pendente (id_inconsistencia, usuario, "
-                                    "codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES (:id, "
-                                    ":usuario, 1, :data, 'K', 'NF', :doc, 'Conta não encontrada')"),
-                     {{QStringLiteral("id"), i},
-                      {QStringLiteral("usuario"), usuario},
-                      {QStringLiteral("data"), QDateTime::currentDateTime()},
-                      {QStringLiteral("doc"), QString::number(1000 + i)}});
+            executar(
+                QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabil_pendente (id_inconsistencia, usuario, "
+                               "codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES (:id, "
+                               ":usuario, 1, :data, 'K', 'NF', :doc, 'Conta não encontrada')"),
+                { { QStringLiteral("id"), i }, { QStringLiteral("usuario"), usuario },
+                    { QStringLiteral("data"), QDateTime::currentDateTime() },
+                    { QStringLiteral("doc"), QString::number(1000 + i) } });
         }
     }
 
@@ -81,9 +81,10 @@ private slots:
         erro.Translate(nullptr, DatabaseError(bruta));
         QCOMPARE(memo, QStringLiteral("Esta caixa já foi registrada."));
         QCOMPARE(erro.sMensagemTecnica, bruta);
-        QCOMPARE(area, QStringLiteral("****** Mensagem Exibida ******\r\nEsta caixa já foi registrada.\r\n\r\n"
-                                      "****** Mensagem Técnica ******\r\n")
-                           + bruta + QStringLiteral("\r\n"));
+        QCOMPARE(area,
+            QStringLiteral("****** Mensagem Exibida ******\r\nEsta caixa já foi registrada.\r\n\r\n"
+                           "****** Mensagem Técnica ******\r\n")
+                + bruta + QStringLiteral("\r\n"));
         QVERIFY(fechouComEnter);
         QCOMPARE(erro.result(), int(QDialog::Accepted));
     }

@@ -53,8 +53,8 @@ class TstTF_MensagemPadrao : public QObject
 
     static void usarSom(const QString &arquivo)
     {
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korva"),
-                           QStringLiteral("station"));
+        QSettings settings(
+            QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korva"), QStringLiteral("station"));
         settings.setValue(QStringLiteral("sound/errorFile"), arquivo);
     }
 
@@ -95,8 +95,8 @@ private slots:
 
     void padraoSemConfiguracao()
     {
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korva"),
-                           QStringLiteral("station"));
+        QSettings settings(
+            QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korva"), QStringLiteral("station"));
         settings.remove(QStringLiteral("sound/errorFile"));
         settings.sync();
         QCOMPARE(korva::SomErro::arquivoConfigurado(), korva::SomErro::arquivoPadrao());
@@ -106,7 +106,7 @@ private slots:
     void deUmaThread()
     {
         Visto visto;
-        std::atomic<bool> voltou{false};
+        std::atomic<bool> voltou { false };
         QThread *worker = QThread::create([&] {
             ExibirMensagem(QStringLiteral("Impressora sem papel"), 10, false);
             voltou = true;

@@ -53,7 +53,7 @@ private slots:
     void modosDaPalavra()
     {
         TF_PesquisaGlobal janela;
-        janela.Query->SQL = QStringList{comParametro};
+        janela.Query->SQL = QStringList { comParametro };
         janela.ResultField = 1;
         janela.WordSearch = true;
         QStringList todos, conteudo, acentuada, iniciado, finalizado, hostil;
@@ -83,17 +83,18 @@ private slots:
         });
         const QVariant r = janela.Open();
         QCOMPARE(todos.size(), 6);
-        QCOMPARE(conteudo, (QStringList{"1001", "1002", "1003", "1005"}));
-        QCOMPARE(iniciado, (QStringList{"1001", "1002", "1004"}));
+        QCOMPARE(conteudo, (QStringList { "1001", "1002", "1003", "1005" }));
+        QCOMPARE(iniciado, (QStringList { "1001", "1002", "1004" }));
         {
             QFETCH(int, engine);
             if (db::Engine(engine) == db::Engine::Sqlite)
-                QEXPECT_FAIL("", "SQLite's built-in UPPER() folds ASCII letters only, while the window upper-cases "
-                                 "the text fully",
-                             Continue);
-            QCOMPARE(acentuada, (QStringList{"1004"}));
+                QEXPECT_FAIL("",
+                    "SQLite's built-in UPPER() folds ASCII letters only, while the window upper-cases "
+                    "the text fully",
+                    Continue);
+            QCOMPARE(acentuada, (QStringList { "1004" }));
         }
-        QCOMPARE(finalizado, (QStringList{"1003"}));
+        QCOMPARE(finalizado, (QStringList { "1003" }));
         QCOMPARE(hostil, QStringList());
         QCOMPARE(umaLinha, 1);
         QCOMPARE(r.toString(), QStringLiteral("1005"));
@@ -105,7 +106,7 @@ private slots:
     void tituloAscDesc()
     {
         TF_PesquisaGlobal janela;
-        janela.Query->SQL = QStringList{comParametro};
+        janela.Query->SQL = QStringList { comParametro };
         janela.WordSearch = false;
         QStringList asc, desc, outra;
         QString comando;
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(desc.last(), QStringLiteral("2001"));
         QVERIFY(comando.contains(QLatin1String("LIKE :WordSearch order by")));
         QVERIFY(comando.endsWith(QLatin1String("DESC /* ORDER DESC */")));
-        QCOMPARE(outra, (QStringList{"1001", "1002", "1003", "1004", "1005", "2001"}));
+        QCOMPARE(outra, (QStringList { "1001", "1002", "1003", "1004", "1005", "2001" }));
     }
 
     // A statement the title sort cannot rebuild: the message, then the list as it was.
@@ -139,7 +140,7 @@ private slots:
         TF_PesquisaGlobal janela;
         const QString comando = QStringLiteral("SELECT * FROM (SELECT codigo_produto AS CODIGO FROM korva_ven.produto "
                                                "ORDER BY codigo_produto DESC) x");
-        janela.Query->SQL = QStringList{comando};
+        janela.Query->SQL = QStringList { comando };
         janela.WordSearch = false;
         QString mensagem;
         QStringList depois;
@@ -156,7 +157,7 @@ private slots:
         });
         janela.Open();
         QCOMPARE(mensagem, QStringLiteral("Erro no filtro!"));
-        QCOMPARE(sql, QStringList{comando});
+        QCOMPARE(sql, QStringList { comando });
         QCOMPARE(depois.first(), QStringLiteral("2001"));
         QCOMPARE(depois.size(), 6);
     }

@@ -20,8 +20,8 @@ using korva::test::coluna;
 using korva::test::quandoModal;
 
 namespace {
-const QString produtos = QStringLiteral(
-    "SELECT codigo_produto AS CODIGO, descricao AS DESCRICAO, ativo AS ATIVO FROM korva_ven.produto");
+const QString produtos
+    = QStringLiteral("SELECT codigo_produto AS CODIGO, descricao AS DESCRICAO, ativo AS ATIVO FROM korva_ven.produto");
 
 void buscar(PesquisaPorCampo *janela, const QString &texto)
 {
@@ -66,7 +66,7 @@ private slots:
         bool visto = false;
         const QVariant r = abrir5(janela, [&](TF_PesquisaGlobal5 *j) {
             // Everything, in the caller's order, before any search; the default field and operator offered.
-            QCOMPARE(coluna(j->Grid, 0), (QStringList{"1001", "1002", "1003", "1004", "1005", "2001"}));
+            QCOMPARE(coluna(j->Grid, 0), (QStringList { "1001", "1002", "1003", "1004", "1005", "2001" }));
             QCOMPARE(j->CB_Campo->currentIndex(), 1);
             QCOMPARE(j->CB_Operador->currentText(), QStringLiteral("Contendo"));
             QVERIFY(j->RB_Maiusculas->isChecked());
@@ -101,7 +101,7 @@ private slots:
             QStringLiteral("SELECT sequencial_produto AS ROWID, codigo_produto AS CODIGO FROM korva_ven.produto"), 2,
             QStringLiteral("CODIGO"), pgWordSearch, 3, 1);
         QVERIFY(escondida);
-        QCOMPARE(campos, QStringList{"CODIGO"});
+        QCOMPARE(campos, QStringList { "CODIGO" });
         QCOMPARE(r.toString(), QStringLiteral("1001"));
     }
 
@@ -120,7 +120,7 @@ private slots:
             QTest::keyClick(j->Grid, Qt::Key_Down);
             QTest::keyClick(j->Grid, Qt::Key_Return);
         });
-        QCOMPARE(achados, (QStringList{"1001", "1002", "1003", "1005"}));
+        QCOMPARE(achados, (QStringList { "1001", "1002", "1003", "1005" }));
         QCOMPARE(r.toString(), QStringLiteral("1002"));
 
         // One row: chosen at once.
@@ -157,13 +157,15 @@ private slots:
             menor = coluna(j->Grid, 0);
             j->B_Cancela->click();
         });
-        QCOMPARE(iniciado, (QStringList{"1001", "1002", "1004"}));
+        QCOMPARE(iniciado, (QStringList { "1001", "1002", "1004" }));
         QFETCH(int, engine);
         if (db::Engine(engine) == db::Engine::Sqlite)
-            QEXPECT_FAIL("", "SQLite's LIKE ignores the case of ASCII letters unless case_sensitive_like is set on "
-                             "the connection", Continue);
+            QEXPECT_FAIL("",
+                "SQLite's LIKE ignores the case of ASCII letters unless case_sensitive_like is set on "
+                "the connection",
+                Continue);
         QCOMPARE(identico, QStringList());
-        QCOMPARE(menor, (QStringList{"1001", "1002"}));
+        QCOMPARE(menor, (QStringList { "1001", "1002" }));
     }
 
     // What the user types is a value: quotes find themselves, SQL finds nothing and runs nowhere.
@@ -175,8 +177,8 @@ private slots:
         QCOMPARE(r.toString(), QStringLiteral("1004"));
 
         for (const QString &hostil :
-             {QStringLiteral("' OR '1'='1"), QStringLiteral("x'); DELETE FROM korva_ven.produto; --"),
-              QStringLiteral("%' UNION SELECT 'a','b',1 FROM dual --")}) {
+            { QStringLiteral("' OR '1'='1"), QStringLiteral("x'); DELETE FROM korva_ven.produto; --"),
+                QStringLiteral("%' UNION SELECT 'a','b',1 FROM dual --") }) {
             int linhas = -1;
             abrir5(janela, [&](TF_PesquisaGlobal5 *j) {
                 buscar(j, hostil);
@@ -202,8 +204,8 @@ private slots:
             j->B_Cancela->click();
         });
         // Sorted by the description within the search just made.
-        const QStringList esperado{"Costela suína congelada", "Lombo suíno", "Paleta suína resfriada",
-                                   "Pernil suíno congelado"};
+        const QStringList esperado { "Costela suína congelada", "Lombo suíno", "Paleta suína resfriada",
+            "Pernil suíno congelado" };
         QCOMPARE(primeira, esperado);
         QCOMPARE(segunda, esperado);
     }
@@ -254,7 +256,7 @@ private slots:
         const QVariant r = janela.Open(produtos, 1, pgWordSearch, 1, 2);
         QCOMPARE(linhas, 1);
         QVERIFY(aberta);
-        QCOMPARE(ordenada, (QStringList{"Pá d'água bovina"}));
+        QCOMPARE(ordenada, (QStringList { "Pá d'água bovina" }));
         QCOMPARE(r.toString(), QStringLiteral("1004"));
     }
 };

@@ -25,7 +25,6 @@ namespace {
 const QString comSelecao = QStringLiteral("SELECT 0 AS SEL, codigo_produto AS CODIGO, descricao AS DESCRICAO, "
                                           "ativo AS ATIVO FROM korva_ven.produto ORDER BY codigo_produto");
 
-
 void marcar(TF_PesquisaGlobal5Report *janela, int linhaNaGrade)
 {
     QAbstractItemModel *grade = janela->Grid->model();
@@ -88,12 +87,12 @@ private slots:
         const QStringList escolhidos = janela.Open();
         QVERIFY(botoes);
         QVERIFY(situacao);
-        QCOMPARE(ativos, (QStringList{"1001", "1002", "1004", "1005"}));
+        QCOMPARE(ativos, (QStringList { "1001", "1002", "1004", "1005" }));
         QCOMPARE(todos.size(), 6);
         QCOMPARE(corInativo.value<QColor>(), QColor(Qt::red));
         QVERIFY(!corAtivo.isValid());
-        QCOMPARE(invertidos, (QStringList{"1001", "2001"}));
-        QCOMPARE(escolhidos, (QStringList{"1001", "2001"}));
+        QCOMPARE(invertidos, (QStringList { "1001", "2001" }));
+        QCOMPARE(escolhidos, (QStringList { "1001", "2001" }));
         // Used once: the parameters are back to their defaults.
         QVERIFY(janela.parametrosPesquisa.Sql.isEmpty());
         QVERIFY(!janela.parametrosPesquisa.utilizaMultiplasSelecao);
@@ -138,7 +137,7 @@ private slots:
             j->E_Pesquisa->setText(QStringLiteral("d'á"));
             j->B_Pesquisa->click();
         });
-        QCOMPARE(janela.Open(), (QStringList{"1004", "Pá d'água bovina", "1"}));
+        QCOMPARE(janela.Open(), (QStringList { "1004", "Pá d'água bovina", "1" }));
 
         // Nothing found: the list is empty and the user cancels.
         janela.parametrosPesquisa.Sql = comSelecao;
@@ -156,9 +155,10 @@ private slots:
 
         // A statement of one row, with several rows to choose: chosen on showing, every column.
         janela.parametrosPesquisa.Sql = comSelecao + QString();
-        janela.parametrosPesquisa.Sql.replace(QStringLiteral("ORDER BY"), QStringLiteral("WHERE codigo_produto = '1005' ORDER BY"));
+        janela.parametrosPesquisa.Sql.replace(
+            QStringLiteral("ORDER BY"), QStringLiteral("WHERE codigo_produto = '1005' ORDER BY"));
         janela.parametrosPesquisa.utilizaMultiplasSelecao = true;
-        QCOMPARE(janela.Open(), (QStringList{"0", "1005", "Lombo suíno", "1"}));
+        QCOMPARE(janela.Open(), (QStringList { "0", "1005", "Lombo suíno", "1" }));
     }
 
     void tituloOrdenaLocal_data() { test::addEngineRows(); }
@@ -179,12 +179,12 @@ private slots:
             j->B_OK->click();
         });
         const QStringList escolhidos = janela.Open();
-        QCOMPARE(asc, (QStringList{"Lombo suíno", "Paleta suína resfriada", "Pernil suíno congelado",
-                                   "Pá d'água bovina"}));
-        QCOMPARE(desc, (QStringList{"Pá d'água bovina", "Pernil suíno congelado", "Paleta suína resfriada",
-                                    "Lombo suíno"}));
+        QCOMPARE(asc,
+            (QStringList { "Lombo suíno", "Paleta suína resfriada", "Pernil suíno congelado", "Pá d'água bovina" }));
+        QCOMPARE(desc,
+            (QStringList { "Pá d'água bovina", "Pernil suíno congelado", "Paleta suína resfriada", "Lombo suíno" }));
         // The mark survived both sorts; the result column counts SEL as 0.
-        QCOMPARE(escolhidos, (QStringList{"Pernil suíno congelado"}));
+        QCOMPARE(escolhidos, (QStringList { "Pernil suíno congelado" }));
     }
 
     // A statement that fails: the error goes to the error handler, nothing is returned, the parameters reset.

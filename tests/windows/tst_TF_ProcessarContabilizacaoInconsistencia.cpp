@@ -27,18 +27,16 @@ class TstInconsistencias : public QObject
         return texto + QStringLiteral(" XYZFINAL");
     }
 
-    static void inserir(int empresa, const QString &data, const QString &especie, const QString &documento,
-                        const QString &descricao)
+    static void inserir(
+        int empresa, const QString &data, const QString &especie, const QString &documento, const QString &descricao)
     {
         executar(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, "
                                 "especie, documento, descricao_erro, usuario) VALUES (:empresa, :data, :chave, "
                                 ":especie, :documento, :descricao, 'OUTRO')"),
-                 {{QStringLiteral("empresa"), empresa},
-                  {QStringLiteral("data"), QDateTime::fromString(data, Qt::ISODate)},
-                  {QStringLiteral("chave"), QStringLiteral("PRD-") + documento},
-                  {QStringLiteral("especie"), especie},
-                  {QStringLiteral("documento"), documento},
-                  {QStringLiteral("descricao"), descricao}});
+            { { QStringLiteral("empresa"), empresa },
+                { QStringLiteral("data"), QDateTime::fromString(data, Qt::ISODate) },
+                { QStringLiteral("chave"), QStringLiteral("PRD-") + documento }, { QStringLiteral("especie"), especie },
+                { QStringLiteral("documento"), documento }, { QStringLiteral("descricao"), descricao } });
     }
 
 private slots:
@@ -54,10 +52,10 @@ private slots:
         executar(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, "
                                 "'Frigorífico Serra Azul Ltda')"));
         db::setSessionCompanyOn(plant->db, 1);
-        inserir(1, QStringLiteral("2024-03-05T10:00:00"), QStringLiteral("NF"), QStringLiteral("000123"),
-                descricaoLonga());
+        inserir(
+            1, QStringLiteral("2024-03-05T10:00:00"), QStringLiteral("NF"), QStringLiteral("000123"), descricaoLonga());
         inserir(1, QStringLiteral("2024-03-04T08:30:00"), QStringLiteral("PRODUCAO"), QStringLiteral("000077"),
-                QStringLiteral("Centro de custo <inativo> & sem rateio"));
+            QStringLiteral("Centro de custo <inativo> & sem rateio"));
 
         TF_ProcessarContabilizacaoInconsistencia janela;
         QCOMPARE(janela.windowTitle(), QStringLiteral("Inconsistências Contábeis"));
@@ -71,7 +69,7 @@ private slots:
         QStringList titulos;
         for (int c = 0; c < grade->columnCount(); ++c)
             titulos << grade->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titulos, (QStringList{"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"}));
+        QCOMPARE(titulos, (QStringList { "Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição" }));
         // Ordered by date: the older row first; the grid's description stops at 250 characters.
         QCOMPARE(grade->index(0, 4).data().toString(), QStringLiteral("000077"));
         QCOMPARE(grade->index(0, 1).data().toString(), QStringLiteral("04/03/2024 08:30:00"));
@@ -84,9 +82,9 @@ private slots:
         const QString texto = test::textoPdf(pdf);
         QVERIFY2(!texto.isEmpty(), "pdftotext read nothing");
         for (const char *esperado :
-             {"Relação Inconsistências Contabilização", "Empresa:", "FRIGORÍFICO SERRA AZUL LTDA", "Período:",
-              "Espécie", "Documento", "Descrição", "Chave", "000123", "PRODUCAO", "<inativo> & sem rateio",
-              "XYZFINAL", "Korva - Sistemas Corporativos - RB", "Emissão:", "Pag.: 1"})
+            { "Relação Inconsistências Contabilização", "Empresa:", "FRIGORÍFICO SERRA AZUL LTDA",
+                "Período:", "Espécie", "Documento", "Descrição", "Chave", "000123", "PRODUCAO",
+                "<inativo> & sem rateio", "XYZFINAL", "Korva - Sistemas Corporativos - RB", "Emissão:", "Pag.: 1" })
             QVERIFY2(texto.contains(QString::fromUtf8(esperado)), esperado);
         QVERIFY(texto.contains(hoje + QStringLiteral(" a ") + hoje));
     }

@@ -21,12 +21,24 @@ class TstTNumEdit : public QObject
     {
         for (const QChar c : teclas) {
             switch (c.unicode()) {
-            case '<': QTest::keyClick(w, Qt::Key_Left); break;
-            case '>': QTest::keyClick(w, Qt::Key_Right); break;
-            case 'H': QTest::keyClick(w, Qt::Key_Home); break;
-            case 'E': QTest::keyClick(w, Qt::Key_End); break;
-            case 'B': QTest::keyClick(w, Qt::Key_Backspace); break;
-            default: QTest::keyClick(w, c.toLatin1()); break;
+            case '<':
+                QTest::keyClick(w, Qt::Key_Left);
+                break;
+            case '>':
+                QTest::keyClick(w, Qt::Key_Right);
+                break;
+            case 'H':
+                QTest::keyClick(w, Qt::Key_Home);
+                break;
+            case 'E':
+                QTest::keyClick(w, Qt::Key_End);
+                break;
+            case 'B':
+                QTest::keyClick(w, Qt::Key_Backspace);
+                break;
+            default:
+                QTest::keyClick(w, c.toLatin1());
+                break;
             }
         }
     }
@@ -62,21 +74,36 @@ private slots:
         QTest::addColumn<double>("valor");
 
         // Entering the edit selects all, so the first key replaces the value.
-        QTest::newRow("comma with two decimals") << 2 << 0.0 << "1,5" << "1,5" << 1.5;
-        QTest::newRow("point enters the locale's separator") << 2 << 0.0 << "1.5" << "1,5" << 1.5;
-        QTest::newRow("no decimals refuses the separator") << 0 << 0.0 << "1,5" << "15" << 15.0;
-        QTest::newRow("letters and symbols are dropped") << 2 << 0.0 << "1a+2 x" << "12" << 12.0;
-        QTest::newRow("minus turns the sign, caret kept") << 2 << 12.0 << "E-" << "-12,00" << -12.0;
-        QTest::newRow("minus twice restores the sign") << 2 << 12.0 << "E--" << "12,00" << 12.0;
-        QTest::newRow("minus over the whole text is typed") << 2 << 12.0 << "-5" << "-5" << -5.0;
-        QTest::newRow("nothing in front of the minus") << 2 << -12.0 << "H9" << "-12,00" << -12.0;
-        QTest::newRow("second separator jumps behind the first") << 2 << 0.0 << "12,3,4" << "12,43" << 12.43;
-        QTest::newRow("decimals full at the end") << 2 << 0.0 << "1,234" << "1,23" << 1.23;
-        QTest::newRow("decimals full inside overwrites") << 2 << 0.0 << "1,23<<9" << "1,92" << 1.92;
-        QTest::newRow("backspace") << 2 << 0.0 << "12B" << "1" << 1.0;
-        QTest::newRow("empty text reads zero") << 2 << 7.0 << "B" << "" << 0.0;
-        QTest::newRow("minus sign alone reads zero") << 2 << 7.0 << "-" << "-" << 0.0;
-        QTest::newRow("three decimals") << 3 << 0.0 << "0,1234" << "0,123" << 0.123;
+        QTest::newRow("comma with two decimals") << 2 << 0.0 << "1,5"
+                                                 << "1,5" << 1.5;
+        QTest::newRow("point enters the locale's separator") << 2 << 0.0 << "1.5"
+                                                             << "1,5" << 1.5;
+        QTest::newRow("no decimals refuses the separator") << 0 << 0.0 << "1,5"
+                                                           << "15" << 15.0;
+        QTest::newRow("letters and symbols are dropped") << 2 << 0.0 << "1a+2 x"
+                                                         << "12" << 12.0;
+        QTest::newRow("minus turns the sign, caret kept") << 2 << 12.0 << "E-"
+                                                          << "-12,00" << -12.0;
+        QTest::newRow("minus twice restores the sign") << 2 << 12.0 << "E--"
+                                                       << "12,00" << 12.0;
+        QTest::newRow("minus over the whole text is typed") << 2 << 12.0 << "-5"
+                                                            << "-5" << -5.0;
+        QTest::newRow("nothing in front of the minus") << 2 << -12.0 << "H9"
+                                                       << "-12,00" << -12.0;
+        QTest::newRow("second separator jumps behind the first") << 2 << 0.0 << "12,3,4"
+                                                                 << "12,43" << 12.43;
+        QTest::newRow("decimals full at the end") << 2 << 0.0 << "1,234"
+                                                  << "1,23" << 1.23;
+        QTest::newRow("decimals full inside overwrites") << 2 << 0.0 << "1,23<<9"
+                                                         << "1,92" << 1.92;
+        QTest::newRow("backspace") << 2 << 0.0 << "12B"
+                                   << "1" << 1.0;
+        QTest::newRow("empty text reads zero") << 2 << 7.0 << "B"
+                                               << "" << 0.0;
+        QTest::newRow("minus sign alone reads zero") << 2 << 7.0 << "-"
+                                                     << "-" << 0.0;
+        QTest::newRow("three decimals") << 3 << 0.0 << "0,1234"
+                                        << "0,123" << 0.123;
     }
 
     void teclas()

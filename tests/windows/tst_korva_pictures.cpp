@@ -14,7 +14,7 @@ class TstKorvaPictures : public QObject
     static QStringList janelas()
     {
         QProcess lista;
-        lista.start(comando(), {QStringLiteral("--list")});
+        lista.start(comando(), { QStringLiteral("--list") });
         if (!lista.waitForFinished(60000))
             return {};
         QStringList nomes;
@@ -42,7 +42,7 @@ private slots:
         QTemporaryDir pasta;
         const QString arquivo = pasta.filePath(janela + QStringLiteral(".png"));
         QProcess retrato;
-        retrato.start(comando(), {QStringLiteral("--window"), janela, QStringLiteral("--out"), arquivo});
+        retrato.start(comando(), { QStringLiteral("--window"), janela, QStringLiteral("--out"), arquivo });
         QVERIFY(retrato.waitForFinished(120000));
         QVERIFY2(retrato.exitCode() == 0, retrato.readAllStandardError().constData());
         const QImage imagem(arquivo);
@@ -53,8 +53,9 @@ private slots:
     void janelaDesconhecida()
     {
         QProcess retrato;
-        retrato.start(comando(), {QStringLiteral("--window"), QStringLiteral("TF_NaoExiste"), QStringLiteral("--out"),
-                                  QStringLiteral("/dev/null")});
+        retrato.start(comando(),
+            { QStringLiteral("--window"), QStringLiteral("TF_NaoExiste"), QStringLiteral("--out"),
+                QStringLiteral("/dev/null") });
         QVERIFY(retrato.waitForFinished(60000));
         QCOMPARE(retrato.exitCode(), 1);
     }
