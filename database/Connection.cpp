@@ -77,6 +77,8 @@ static void prepareSqlite(QSqlDatabase &db, const PlantConfig &config, bool crea
             throw DatabaseError(query.lastError().text(), QStringLiteral("journal_mode"));
     }
     query.exec(QStringLiteral("PRAGMA trusted_schema = ON"));
+    // LIKE tells upper from lower case, as on the plant servers.
+    query.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     query.prepare(QStringLiteral("CREATE TEMP VIEW dual AS SELECT 'X' AS dummy"));
     execOrThrow(query, QStringLiteral("dual"));
 }

@@ -201,6 +201,19 @@ static void nextval(sqlite3_context *ctx, int, sqlite3_value **argv)
     });
 }
 
+// SQLite's own upper() and lower() change ASCII letters only; the plant's texts are Portuguese.
+static void upper(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QVariant value = argument(argv[0]);
+    setResult(ctx, value.isNull() ? QVariant() : QVariant(value.toString().toUpper()));
+}
+
+static void lower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QVariant value = argument(argv[0]);
+    setResult(ctx, value.isNull() ? QVariant() : QVariant(value.toString().toLower()));
+}
+
 static void destroySession(void *state)
 {
     delete static_cast<SessionState *>(state);
@@ -218,6 +231,8 @@ void installSession(sqlite3 *db, const QString &usuario)
     }
     registerRoutine(db, "usuario_banco", 0, usuarioBanco, state);
     registerRoutine(db, "nextval", 1, nextval, state);
+    registerRoutine(db, "upper", 1, upper, state);
+    registerRoutine(db, "lower", 1, lower, state);
     registerPlantRoutines(db, state);
 }
 

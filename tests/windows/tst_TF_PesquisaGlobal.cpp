@@ -85,15 +85,7 @@ private slots:
         QCOMPARE(todos.size(), 6);
         QCOMPARE(conteudo, (QStringList { "1001", "1002", "1003", "1005" }));
         QCOMPARE(iniciado, (QStringList { "1001", "1002", "1004" }));
-        {
-            QFETCH(int, engine);
-            if (db::Engine(engine) == db::Engine::Sqlite)
-                QEXPECT_FAIL("",
-                    "SQLite's built-in UPPER() folds ASCII letters only, while the window upper-cases "
-                    "the text fully",
-                    Continue);
-            QCOMPARE(acentuada, (QStringList { "1004" }));
-        }
+        QCOMPARE(acentuada, (QStringList { "1004" }));
         QCOMPARE(finalizado, (QStringList { "1003" }));
         QCOMPARE(hostil, QStringList());
         QCOMPARE(umaLinha, 1);

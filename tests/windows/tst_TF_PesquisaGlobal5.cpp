@@ -158,12 +158,6 @@ private slots:
             j->B_Cancela->click();
         });
         QCOMPARE(iniciado, (QStringList { "1001", "1002", "1004" }));
-        QFETCH(int, engine);
-        if (db::Engine(engine) == db::Engine::Sqlite)
-            QEXPECT_FAIL("",
-                "SQLite's LIKE ignores the case of ASCII letters unless case_sensitive_like is set on "
-                "the connection",
-                Continue);
         QCOMPARE(identico, QStringList());
         QCOMPARE(menor, (QStringList { "1001", "1002" }));
     }
