@@ -57,12 +57,12 @@ private slots:
         QCOMPARE(init->exitCode(), 0);
         std::unique_ptr<QProcess> again(run(QStringLiteral("korva-db"), {"init", "--sqlite", plant.path()}));
         QCOMPARE(again->exitCode(), 2);
-        QVERIFY(QString::fromUtf8(again->readAllStandardError()).contains(QLatin1String("Já existe uma planta")));
+        QVERIFY(QString::fromUtf8(again->readAllStandardError()).contains(QStringLiteral("Já existe uma planta")));
 
         std::unique_ptr<QProcess> host(
             run(QStringLiteral("korva-host"), {"--sqlite", plant.path(), "--module", "/nonexistent/module.so"}));
         QCOMPARE(host->exitCode(), 3);
-        QVERIFY(QString::fromUtf8(host->readAllStandardError()).contains(QLatin1String("não foi possível carregar o módulo")));
+        QVERIFY(QString::fromUtf8(host->readAllStandardError()).contains(QStringLiteral("não foi possível carregar o módulo")));
     }
 };
 
