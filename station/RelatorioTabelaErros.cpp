@@ -66,29 +66,11 @@ qreal RelatorioTabelaErros::desenharRodape(QPainter &painter, const QRectF &area
 
 void RelatorioTabelaErros::montarCorpo(QTextDocument &documento) const
 {
-    QTextCursor cursor(&documento);
-    QTextTableFormat formato;
-    formato.setHeaderRowCount(1);
-    formato.setBorder(0.5);
-    formato.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    formato.setBorderCollapse(true);
-    formato.setCellPadding(3);
-    formato.setCellSpacing(0);
-    formato.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    formato.setColumnWidthConstraints({ QTextLength(QTextLength::PercentageLength, 18),
-        QTextLength(QTextLength::PercentageLength, 40), QTextLength(QTextLength::PercentageLength, 42) });
-    QTextTable *tabela = cursor.insertTable(int(linhas.size()) + 1, 3, formato);
-
+    QTextTable *tabela = inserirTabela(documento,
+        { QStringLiteral("Código DataMatrix"), QStringLiteral("Descrição do Erro"), QString() }, { 18, 40, 42 },
+        int(linhas.size()), 0.5);
     QTextCharFormat negrito;
     negrito.setFontWeight(QFont::Bold);
-    const QStringList titulos { QStringLiteral("Código DataMatrix"), QStringLiteral("Descrição do Erro"), QString() };
-    for (int coluna = 0; coluna < titulos.size(); ++coluna) {
-        QTextTableCell celula = tabela->cellAt(0, coluna);
-        QTextCharFormat fundo = celula.format();
-        fundo.setBackground(QColor(0xE0, 0xE0, 0xE0));
-        celula.setFormat(fundo);
-        celula.firstCursorPosition().insertText(titulos.at(coluna), negrito);
-    }
     QTextCharFormat exemplo;
     exemplo.setFontFamilies({ QStringLiteral("DejaVu Sans Mono") });
     exemplo.setFontPointSize(6.5);
