@@ -159,7 +159,7 @@ void TF_Erro::limparInconsistencias()
     zera << "SELECT pkg_inconsistencia_contabil_zera_inconsistencia() AS ok FROM dual";
     zera.exec();
     zera.clear();
-    zera << "DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO";
+    zera << "DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE usuario = usuario_banco()";
     zera.exec();
 }
 

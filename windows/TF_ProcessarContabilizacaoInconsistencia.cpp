@@ -35,7 +35,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
     Q_Inconsistencia->SQL = QStringList { QStringLiteral("select i.*,"),
         QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
-        QStringLiteral("  from korva_fis.inconsistencia_contabilizacao i"), QStringLiteral("order by i.data,"),
+        QStringLiteral("  from korva_fis.inconsistencia_contabilizacao i"),
+        // Stations share the server: each user sees, and clears, only the inconsistencies of their own postings.
+        QStringLiteral(" where i.usuario = usuario_banco()"), QStringLiteral("order by i.data,"),
         QStringLiteral("         i.especie") };
     Q_Inconsistencia->colunasData = QStringList { QStringLiteral("DATA") };
     Q_Inconsistencia->setColunasVisiveis({ { QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa") },

@@ -27,13 +27,13 @@ class TstInconsistencias : public QObject
         return texto + QStringLiteral(" XYZFINAL");
     }
 
-    static void inserir(
-        int empresa, const QString &data, const QString &especie, const QString &documento, const QString &descricao)
+    static void inserir(int empresa, const QString &data, const QString &especie, const QString &documento,
+        const QString &descricao, const QVariant &usuario = QVariant())
     {
         executar(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, "
                                 "especie, documento, descricao_erro, usuario) VALUES (:empresa, :data, :chave, "
-                                ":especie, :documento, :descricao, 'OUTRO')"),
-            { { QStringLiteral("empresa"), empresa },
+                                ":especie, :documento, :descricao, COALESCE(:usuario, usuario_banco()))"),
+            { { QStringLiteral("empresa"), empresa }, { QStringLiteral("usuario"), usuario },
                 { QStringLiteral("data"), QDateTime::fromString(data, Qt::ISODate) },
                 { QStringLiteral("chave"), QStringLiteral("PRD-") + documento }, { QStringLiteral("especie"), especie },
                 { QStringLiteral("documento"), documento }, { QStringLiteral("descricao"), descricao } });
@@ -56,6 +56,9 @@ private slots:
             1, QStringLiteral("2024-03-05T10:00:00"), QStringLiteral("NF"), QStringLiteral("000123"), descricaoLonga());
         inserir(1, QStringLiteral("2024-03-04T08:30:00"), QStringLiteral("PRODUCAO"), QStringLiteral("000077"),
             QStringLiteral("Centro de custo <inativo> & sem rateio"));
+        // Another user's posting, on the same server at the same time: not this user's to see.
+        inserir(1, QStringLiteral("2024-03-01T07:00:00"), QStringLiteral("NF"), QStringLiteral("000999"),
+            QStringLiteral("De outro usuário"), QStringLiteral("OUTRO"));
 
         TF_ProcessarContabilizacaoInconsistencia janela;
         QCOMPARE(janela.windowTitle(), QStringLiteral("Inconsistências Contábeis"));
