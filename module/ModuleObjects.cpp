@@ -10,6 +10,7 @@
 #include "TF_PesquisaGlobal5.h"
 #include "TF_PesquisaGlobal5Report.h"
 #include "TF_ProducaoAutomatizada.h"
+#include "TThreadLeitura.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -115,6 +116,8 @@ void descarregar()
 {
     if (!QCoreApplication::instance())
         return;
+    // A running station's thread ends before the window it reports to.
+    station::TThreadLeitura::encerrarTodas(10000);
     delete objects().F_ProducaoAutomatizada.data();
     LibExit();
 }
