@@ -15,6 +15,9 @@ namespace korva::station::Consultas {
 QList<QSqlRecord> linhasDoUsuario();
 // Q_ValidaTodasLinhasAplipack / Torfresma / WRAutomacao: the same lines of one conveyor supplier.
 QList<QSqlRecord> linhasDoFornecedor(const QString &fornecedor);
+// Q_LinhaProducao: one line with the settings the reading thread uses, provided the user may run it (as above);
+// an empty record otherwise. pre_etiqueta_id_tabela_pcp comes as 0 when unset.
+QSqlRecord linhaProducao(qint64 linha);
 // MainTable: the automatic-production rows created on the day for the line (0: every line), newest first.
 QList<QSqlRecord> producaoDoDia(const QDate &dia, qint64 linha);
 // Q_Parametros: the company's production parameters (with the label numbering, the company's SIF and the server's

@@ -1,5 +1,8 @@
 #include "LeitorCaixa.h"
 
+#include "ConsultasEstacao.h"
+#include "Fornecedor.h"
+#include "LeitorSerial.h"
 #include "TThreadLeitura.h"
 
 #include <condition_variable>
@@ -25,9 +28,34 @@ QString LeitorSemDispositivo::LeituraEsteira(TThreadLeitura &thread)
     return {};
 }
 
-std::unique_ptr<LeitorCaixa> criarLeitorFornecedor(TThreadLeitura &)
+namespace {
+
+// The entry "TODAS" stands for every line of the user: it runs with the first supplier, in this order, that has
+// lines for the user, else as the line says.
+QString fornecedorDeTodas(const QString &fornecedor)
 {
-    // The conveyor suppliers' exchanges and the serial reader and scale plug in here, one reader per supplier.
+    for (const QString &candidato : { Fornecedor::Aplipack, Fornecedor::Torfresma, Fornecedor::WRAutomacao })
+        if (!Consultas::linhasDoFornecedor(candidato).isEmpty())
+            return candidato;
+    return fornecedor;
+}
+
+bool fornecedorDeEsteira(const QString &fornecedor)
+{
+    return fornecedor == Fornecedor::Aplipack || fornecedor == Fornecedor::Asuan || fornecedor == Fornecedor::Torfresma
+        || fornecedor == Fornecedor::WRAutomacao;
+}
+
+} // namespace
+
+std::unique_ptr<LeitorCaixa> criarLeitorFornecedor(TThreadLeitura &thread)
+{
+    // The supplier of "TODAS" is settled here, while the peripherals are verified, because it picks the reader.
+    if (thread.contexto().linhaAtual.ler().value(QStringLiteral("descricao")).toString() == QLatin1String("TODAS"))
+        thread.vEsteira = fornecedorDeTodas(thread.vEsteira);
+    if (!fornecedorDeEsteira(thread.vEsteira))
+        return std::make_unique<LeitorSerial>();
+    // The conveyor suppliers' exchanges plug in here, one reader per supplier.
     return std::make_unique<LeitorSemDispositivo>();
 }
 

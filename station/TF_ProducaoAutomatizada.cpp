@@ -1,5 +1,6 @@
 #include "TF_ProducaoAutomatizada.h"
 
+#include "AbortoSilencioso.h"
 #include "CommonRoutines.h"
 #include "ConsultasEstacao.h"
 #include "ExceptionGuard.h"
@@ -326,7 +327,13 @@ void TF_ProducaoAutomatizada::iniciarThread()
     mmMonitorar->clear();
     m_contexto->linhaAtual.definir(linhaAtual());
     m_contexto->nomeEstacao.definir(edtestacao->text());
-    auto *thread = new TThreadLeitura(m_contexto, m_fabricaLeitor, m_fabricaProcessador);
+    TThreadLeitura *thread = nullptr;
+    try {
+        thread = new TThreadLeitura(m_contexto, m_fabricaLeitor, m_fabricaProcessador);
+    } catch (const AbortoSilencioso &) {
+        // The reader has told the operator why; the window stays stopped.
+        return;
+    }
     connect(thread, &TThreadLeitura::statusAlterado, edtprogresso, &QLineEdit::setText);
     connect(
         thread, &TThreadLeitura::atualizarRegistros, this, [this] { guard(this, [this] { btnatualizarClick(); }); });

@@ -115,6 +115,11 @@ void TThreadLeitura::caixaConcluida()
     enfileirar(&TThreadLeitura::ExecutaBotaoAtualizar);
 }
 
+void TThreadLeitura::enfileirarSincronizar()
+{
+    enfileirar(&TThreadLeitura::Sincronizar);
+}
+
 void TThreadLeitura::run()
 {
     enfileirar(&TThreadLeitura::Aguardando);

@@ -45,6 +45,12 @@ public:
     double idioma_padrao = 0;
     // A weighing window is open; cleared from the GUI thread when the station stops.
     std::atomic<bool> pesagemAtiva { false };
+    // Last weight taken, in kilograms.
+    double Peso_Gravar = 0;
+    // The company's habilitado_ue parameter equals 1.
+    bool vHabilitado_UE = false;
+    // The box's line takes the production order from the pre-label (the line's pre_etiqueta_id_tabela_pcp).
+    int vEtiquetaOP = 0;
     // The box of the current cycle.
     DadosCaixa caixa;
     // Seeded from the clock when the run starts (sample positions).
@@ -67,6 +73,8 @@ public:
     void Monitoragem(const QString &mensagem);
     // Reading thread: a box recorded, back to waiting and the grid reloaded.
     void caixaConcluida();
+    // Reading thread: the processing status, as when a reading arrives (a box being weighed).
+    void enfileirarSincronizar();
 
     // Tells every reading thread still running to stop and waits for them up to the given time; true when all
     // have ended. For the module's exit.
