@@ -70,7 +70,7 @@ private slots:
             QCOMPARE(j->CB_Campo->currentIndex(), 1);
             QCOMPARE(j->CB_Operador->currentText(), QStringLiteral("Contendo"));
             QVERIFY(j->RB_Maiusculas->isChecked());
-            QVERIFY(j->E_Pesquisa->hasFocus());
+            QCOMPARE(j->focusWidget(), j->E_Pesquisa); // the window need not be active yet
             QVERIFY(!j->B_Pesquisa->isEnabled());
             QTest::keyClicks(j->E_Pesquisa, QStringLiteral("x"));
             QVERIFY(j->B_Pesquisa->isEnabled());

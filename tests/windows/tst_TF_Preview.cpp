@@ -114,7 +114,7 @@ private slots:
                 preview.AdrockComboBox1->setCurrentIndex(5);
                 emit preview.AdrockComboBox1->activated(5);
                 QCOMPARE(preview.ppViewer1->zoomFactor(), 0.5);
-                QVERIFY(preview.NumEdit1->hasFocus());
+                QTRY_VERIFY(preview.NumEdit1->hasFocus());
                 verificado = true;
             }();
             preview.B_Sair->click();
