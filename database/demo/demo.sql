@@ -287,25 +287,32 @@ INSERT INTO korva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, e
 VALUES (1, 1, :estacao, NULL, 1, 1, 0, 0, '/tmp/korva-etiquetas.zpl', NULL, '1', 'Korva.Simulador.OPC',
         'Esteira.LeituraPronta', 'Esteira.Leitura', 'Esteira.EstacaoDisponivel');
 
--- Second company: the reader on COM2 (9600 8N1) and the scale on COM3, which sends STX, six digits in grams
--- and ETX; a weight is stable after three equal readings.
+-- Second company, the line with its own reader and scale, wired as tools/sim/demo-serial.sh wires the simulators:
+-- the scale on COM1 sends STX, "S" (stable) or "M", a blank, six digits in grams and ETX; the reader on COM2 sends
+-- the 25 characters of a box followed by CR LF (the line break inside the quotes of string_fim_leitor is CR LF).
+-- Both at 9600 8N1.
 INSERT INTO korva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, balanca, armazena_buffer,
-                                         porta, sleep, utiliza_estabilizacao_balanca,
+                                         porta, sleep, caracter_estab, utiliza_estabilizacao_balanca,
                                          utiliza_estabilizacao_balancao, tamanho_string, numero_decimais,
                                          inicio_string, fim_string, posicoes_peso, posicoes_estab,
                                          quantidade_verificacao_peso, variacao_verificacao_peso, bits_segundos,
                                          bits_dados, bits_parada, paridade, controle_fluxo, intervalo_peso,
-                                         porta_leitor, tipo_leitor, bits_segundos_leitor, bits_dados_leitor,
-                                         bits_parada_leitor, paridade_leitor, controle_fluxo_leitor,
-                                         enviar_feedback_leitor_serial, usa_spool_impressao_etiqueta,
-                                         terminal_sem_porta_serial, porta_impressora_1, resolucao_impressora_zebra)
-VALUES (2, 2, :estacao, 'Toledo Prix 3', 0, 'COM3', 0, 0, 1, 6, 3, 2, 3, 1, 0, 3, 0, 9600, 8, 1, 'NENHUM',
-        'NENHUM', 0, 'COM2', 'SERIAL', 9600, 8, 1, 'NENHUM', 'NENHUM', 0, 0, 0, '/tmp/korva-etiquetas.zpl', '1');
+                                         porta_leitor, tipo_leitor, string_fim_leitor, bits_segundos_leitor,
+                                         bits_dados_leitor, bits_parada_leitor, paridade_leitor,
+                                         controle_fluxo_leitor, enviar_feedback_leitor_serial,
+                                         usa_spool_impressao_etiqueta, terminal_sem_porta_serial, porta_impressora_1,
+                                         resolucao_impressora_zebra)
+VALUES (2, 2, :estacao, 'Toledo Prix 3', 0, 'COM1', 0, 'S', 1, 1, 6, 3, 2, 3, 3, 1, 0, 0, 9600, 8, 1, 'Nenhum',
+        'Nenhum', 0, 'COM2', 'SERIAL', '
+', 9600, 8, 1, 'Nenhum', 'Nenhum', 0, 0, 0, '/tmp/korva-etiquetas.zpl', '1');
 
--- Its scales: the line's platform scale on the serial port (the default) and a network scale.
+-- Its scales: the line's platform scale on the serial port (the default) and a network scale that sends the same
+-- frames (korva-sim-balanca --tcp 9105); from the network, a frame is the 8 characters after STX.
 INSERT INTO korva_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, id_balanca,
                                               descricao_balanca, padrao, comunicacao, ip, ip_porta,
-                                              detectar_porta_serial, porta, tamanho_buffer,
+                                              detectar_porta_serial, porta, tamanho_buffer, inicio_string,
+                                              fim_string, posicoes_estab, caracter_estab, posicoes_peso,
+                                              tamanho_string, numero_decimais, utiliza_estabilizacao_balanca,
                                               protocolo_captura_peso) VALUES
-    (1, 2, 1, 'Balança da Linha 05', 1, 'S', NULL, NULL, 0, 'COM3', 0, 0),
-    (2, 2, 1, 'Balança de rede da expedição', 0, 'I', '127.0.0.1', 9105, 0, NULL, 0, 0);
+    (1, 2, 1, 'Balança da Linha 05', 1, 'S', NULL, NULL, 0, 'COM1', 0, 2, 3, 1, 'S', 3, 6, 3, 1, 0),
+    (2, 2, 1, 'Balança de rede da expedição', 0, 'I', '127.0.0.1', 9105, 0, NULL, 8, 2, 3, 1, 'S', 3, 6, 3, 1, 0);

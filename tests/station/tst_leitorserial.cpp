@@ -102,10 +102,10 @@ struct Execucao
     QMutex mutex;
     QList<CaixaLida> caixas;
 
-    explicit Execucao(const QString &linha = QStringLiteral("Linha Serial"))
+    explicit Execucao(const QString &linha = QStringLiteral("Linha Serial"), const QString &estacao = Estacao)
     {
         contexto->linhaAtual.definir(linhaDoUsuario(linha));
-        contexto->nomeEstacao.definir(Estacao);
+        contexto->nomeEstacao.definir(estacao);
         roteiro->processar = [this](TThreadLeitura &thread) {
             QMutexLocker trava(&mutex);
             caixas.append({ thread.caixa.FRetorno, thread.caixa.vERRO, thread.Peso_Gravar });
@@ -166,24 +166,32 @@ class TstLeitorSerial : public QObject
     ParSerial m_parBalanca;
     Simulador m_leitor;
     Simulador m_balanca;
+    // Another scale, on a TCP port of its own choosing.
+    Simulador m_balancaDeRede;
     std::unique_ptr<TestPlant> m_plant;
+    // m_plant holds the station fixture (not the demo plant).
+    bool m_planta = false;
 
     // A fresh plant of the engine, with the station fixture and the station's peripherals.
     bool novaPlanta(int engine)
     {
         m_plant.reset();
+        m_planta = false;
         m_plant = createPlant(db::Engine(engine));
         if (!m_plant)
             return false;
         m_plant->bindDataBase();
         prepararEstacao();
         parametrizarEstacao();
+        m_planta = true;
         return true;
     }
 
     static QList<QVariantMap> linhasNovas() { return linhasProducaoAutomatica().mid(4); }
 
 private slots:
+    // Every device process starts here, before the test has threads: a process that forks while it runs threads
+    // cannot be checked by the thread sanitizer.
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -195,6 +203,10 @@ private slots:
         QVERIFY2(m_balanca.balancaEm(m_parBalanca.b), qPrintable(m_balanca.erro));
         QVERIFY2(m_leitor.iniciar(QStringLiteral(KORVA_SIM_LEITOR), { QStringLiteral("--serial"), m_parLeitor.b }),
             qPrintable(m_leitor.erro));
+        QVERIFY2(m_balancaDeRede.iniciar(QStringLiteral(KORVA_SIM_BALANCA),
+                     { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--peso"), QStringLiteral("7.5"),
+                         QStringLiteral("--intervalo"), QStringLiteral("20") }),
+            qPrintable(m_balancaDeRede.erro));
     }
 
     void cleanupTestCase() { m_plant.reset(); }
@@ -253,7 +265,7 @@ private slots:
         QFETCH(QString, erro);
         QFETCH(qint64, linhaDoErro);
 
-        if (!m_plant || int(m_plant->engine()) != engine)
+        if (!m_planta || int(m_plant->engine()) != engine)
             QVERIFY(novaPlanta(engine));
         definirJanela(janela);
         m_balanca.comando(balancaEnvia ? QStringLiteral("continua") : QStringLiteral("pausa"));
@@ -291,17 +303,12 @@ private slots:
     void balancaDeRede()
     {
         QFETCH(int, engine);
-        Simulador rede;
-        QVERIFY2(rede.iniciar(QStringLiteral(KORVA_SIM_BALANCA),
-                     { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--peso"), QStringLiteral("7.5"),
-                         QStringLiteral("--intervalo"), QStringLiteral("20") }),
-            qPrintable(rede.erro));
         QVERIFY(novaPlanta(engine));
         definirJanela(400);
         executar(QStringLiteral("UPDATE korva_pcp.parametro_balanca_item SET comunicacao = 'I', porta = NULL,"
                                 " ip = '127.0.0.1', ip_porta = :porta, tamanho_buffer = 8"
                                 " WHERE id_parametro_balanca_item = 1"),
-            { { QStringLiteral("porta"), int(rede.porta()) } });
+            { { QStringLiteral("porta"), int(m_balancaDeRede.porta()) } });
 
         AvisosGravados avisos;
         Execucao execucao;
@@ -313,6 +320,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(execucao.lidas().size(), 1, espera);
         QCOMPARE(execucao.lidas().first().leitura, textoBom + QStringLiteral("7500g"));
         QCOMPARE(execucao.lidas().first().erro, QString());
+        QCOMPARE(avisos.tomar(), QStringList());
+    }
+
+    // The demo plant's serial line as the demo wires it: the simulators with their default frames on COM1 and COM2.
+    void demoComSimuladores_data() { addEngineRows(); }
+    void demoComSimuladores()
+    {
+        QFETCH(int, engine);
+        m_plant.reset();
+        m_planta = false;
+        m_plant = createPlant(db::Engine(engine), true);
+        QVERIFY(m_plant);
+        m_plant->bindDataBase();
+        AvisosGravados avisos;
+        Execucao execucao(QStringLiteral("Linha 05 - Balança e Leitor"), QStringLiteral("ESTACAO-TESTE"));
+        QVERIFY(execucao.iniciar());
+        // Product 1002 on the free pre-label 50002 of line 5, 12 pieces.
+        const QString texto = QStringLiteral("0000010020000050002R1012%");
+        m_leitor.comando(texto);
+        QTRY_COMPARE_WITH_TIMEOUT(execucao.lidas().size(), 1, espera);
+        QCOMPARE(execucao.lidas().first().erro, QString());
+        QCOMPARE(execucao.lidas().first().leitura, texto + QStringLiteral("12345g"));
         QCOMPARE(avisos.tomar(), QStringList());
     }
 
