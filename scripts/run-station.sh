@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the demo plant on the embedded default (SQLite) when it is missing,
-# and opens the station window through korva-host. Extra arguments go to korva-host (see korva-host --help).
+# starts the simulated scale and barcode reader of the demo's serial line (tools/sim/demo-serial.sh: COM1 and COM2
+# on socat pseudo-terminal pairs) and opens the station window through korva-host. The simulated devices stop when
+# the host exits. Extra arguments go to korva-host (see korva-host --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,8 +12,32 @@ cmake --build build -j"$(nproc)"
 
 ./build/bin/korva-db init --demo --if-missing
 
+run="${XDG_RUNTIME_DIR:-/tmp}/korva-demo"
+mkdir -p "$run"
+devices_log="$run/demo-serial.log"
+bash tools/sim/demo-serial.sh build/bin >"$devices_log" 2>&1 &
+devices=$!
+stop_devices() {
+    kill "$devices" 2>/dev/null || true
+    wait "$devices" 2>/dev/null || true
+}
+trap stop_devices EXIT
+
+# The devices are ready once their port aliases are written.
+for _ in $(seq 1 100); do
+    grep -q 'aliases written' "$devices_log" && break
+    kill -0 "$devices" 2>/dev/null || break
+    sleep 0.1
+done
+if ! grep -q 'aliases written' "$devices_log"; then
+    cat "$devices_log" >&2
+    echo "The simulated scale and reader did not start; the station runs without them." >&2
+else
+    sed 's/^/  /' "$devices_log" >&2
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No display: the station runs offscreen (invisible). Stop it with Ctrl+C; see the README for pictures." >&2
     export QT_QPA_PLATFORM=offscreen
 fi
-exec ./build/bin/korva-host "$@"
+./build/bin/korva-host "$@"
