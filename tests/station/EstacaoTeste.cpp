@@ -8,9 +8,7 @@
 
 namespace korva::test {
 
-namespace {
-
-void executar(const QString &sql, const QVariantMap &valores = {})
+void executar(const QString &sql, const QVariantMap &valores)
 {
     db::Query query;
     query << sql;
@@ -18,6 +16,8 @@ void executar(const QString &sql, const QVariantMap &valores = {})
         query.bind(it.key(), it.value());
     query.exec();
 }
+
+namespace {
 
 void linha(qint64 id, int empresa, const QString &descricao, int ativa, int automatizada, const QVariant &fornecedor,
     int etiquetaErro)

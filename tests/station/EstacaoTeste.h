@@ -35,6 +35,9 @@ constexpr qint64 SemUsuario = 16;
 // and an ERROR_9999 on the Torfresma line. Runs on "Data_Base".
 void prepararEstacao();
 
+// Runs one statement on "Data_Base" with its named values.
+void executar(const QString &sql, const QVariantMap &valores = {});
+
 // Rows of korva_pcp.producao_automatica, newest last, as column -> value.
 QList<QVariantMap> linhasProducaoAutomatica();
 

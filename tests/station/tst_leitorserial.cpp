@@ -37,13 +37,13 @@ const QString Estacao = QStringLiteral("ESTACAO-SERIAL");
 const QString textoBom = QStringLiteral("000000123000000004710012%");
 const QString zeros = QString(29, QLatin1Char('0')) + QLatin1Char('g');
 
-void executar(const QString &sql, const QVariantMap &valores = {})
+// The engines to test on, by name.
+QList<QPair<QString, int>> motores()
 {
-    db::Query query;
-    query << sql;
-    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
-        query.bind(it.key(), it.value());
-    query.exec();
+    QList<QPair<QString, int>> engines { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
+    if (postgresAvailable())
+        engines.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
+    return engines;
 }
 
 // The station's peripherals for company 1: the reader on COM2 and the default scale on COM1, both 9600 8N1, the
@@ -226,10 +226,7 @@ private slots:
         const QString preDesconhecida = QStringLiteral("000000123000000009910012%");
         const QString preInativa = QStringLiteral("000000123000000004810012%");
         const QVariant nulo(QMetaType(QMetaType::Int));
-        QList<QPair<QString, int>> engines { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
-        if (postgresAvailable())
-            engines.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
-        for (const auto &[nome, engine] : engines) {
+        for (const auto &[nome, engine] : motores()) {
             const auto linha = [&, nome = nome, engine = engine](const char *caso) -> QTestData & {
                 return QTest::newRow(qPrintable(nome + QStringLiteral(", ") + QLatin1String(caso))) << engine;
             };
@@ -351,10 +348,7 @@ private slots:
         QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("alteracao");
         QTest::addColumn<QString>("aviso");
-        QList<QPair<QString, int>> engines { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
-        if (postgresAvailable())
-            engines.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
-        for (const auto &[nome, engine] : engines) {
+        for (const auto &[nome, engine] : motores()) {
             QTest::newRow(qPrintable(nome + QStringLiteral(", no default scale item")))
                 << engine << QStringLiteral("UPDATE korva_pcp.parametro_balanca_item SET padrao = 0")
                 << QStringLiteral("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique.");
