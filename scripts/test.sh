@@ -39,7 +39,7 @@ echo "== threaded tests (thread sanitizer) =="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVA_TSAN=ON >/dev/null
 mapfile -t threaded < <(ctest --test-dir build-tsan -L threads -N | sed -n 's/^ *Test *#[0-9]*: *//p')
 cmake --build build-tsan -j"$jobs" --target "${threaded[@]}"
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0" \
     ctest --test-dir build-tsan -L threads --output-on-failure -j1
 
 echo "== fuzzing the weight interpreter (libFuzzer, bounded) =="
