@@ -6,9 +6,19 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace korva::test {
 
 namespace {
+
+// A device outlives no test: one that dies abnormally takes its devices along, which would otherwise hold its
+// output open and keep the test runner waiting.
+void morrerComOTeste(QProcess &processo)
+{
+    processo.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 void encerrar(QProcess &processo)
 {
@@ -29,6 +39,7 @@ ParSerial::~ParSerial()
 
 bool ParSerial::iniciar()
 {
+    morrerComOTeste(m_socat);
     m_socat.start(QStringLiteral("socat"),
         { QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0"),
             QStringLiteral("pty,raw,echo=0") });
@@ -72,6 +83,7 @@ bool Simulador::balancaEm(const QString &dispositivo)
 bool Simulador::iniciar(const QString &programa, const QStringList &argumentos)
 {
     m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    morrerComOTeste(m_processo);
     m_processo.start(programa, argumentos);
     if (!m_processo.waitForStarted(5000)) {
         erro = m_processo.errorString();
