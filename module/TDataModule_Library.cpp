@@ -6,6 +6,7 @@
 #include "PlantOptions.h"
 #include "Query.h"
 #include "Session.h"
+#include "StationSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,8 +130,7 @@ static QString rolePassword()
 {
     if (qEnvironmentVariableIsSet("KORVA_ROLE_PASSWORD"))
         return qEnvironmentVariable("KORVA_ROLE_PASSWORD");
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korva"), QStringLiteral("station"));
-    return settings.value(QStringLiteral("database/rolePassword")).toString();
+    return korva::stationSettings()->value(QStringLiteral("database/rolePassword")).toString();
 }
 
 void TDataModule_Library::Database1AfterConnect(const QSqlDatabase &db)

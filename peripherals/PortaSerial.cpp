@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "StationSettings.h"
+
 namespace korva::peripherals {
 
 namespace {
@@ -51,12 +53,12 @@ QString dispositivoDaPorta(const QString &nome)
     if (porta.isEmpty())
         return {};
 
-    QSettings ajustes(QStringLiteral("korva"), QStringLiteral("station"));
-    ajustes.beginGroup(QStringLiteral("ports"));
-    const QStringList chaves = ajustes.childKeys();
+    const auto ajustes = stationSettings();
+    ajustes->beginGroup(QStringLiteral("ports"));
+    const QStringList chaves = ajustes->childKeys();
     for (const QString &chave : chaves) {
         if (chave.compare(porta, Qt::CaseInsensitive) == 0)
-            return ajustes.value(chave).toString();
+            return ajustes->value(chave).toString();
     }
 
     static const QRegularExpression com(

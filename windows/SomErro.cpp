@@ -1,5 +1,7 @@
 #include "SomErro.h"
 
+#include "StationSettings.h"
+
 #include <QApplication>
 #include <QAudioDevice>
 #include <QFileInfo>
@@ -15,8 +17,8 @@ namespace korva {
 
 QString SomErro::arquivoConfigurado()
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korva"), QStringLiteral("station"));
-    return settings.value(QStringLiteral("sound/errorFile"), arquivoPadrao()).toString();
+    const auto settings = korva::stationSettings();
+    return settings->value(QStringLiteral("sound/errorFile"), arquivoPadrao()).toString();
 }
 
 SomErro::Saida SomErro::tocar(QObject *owner, const QString &arquivo)

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "StationSettings.h"
+
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -142,24 +144,24 @@ void isolarPastasDoUsuario(const QString &pasta)
     const QString temporaria = QDir(pasta).filePath(QStringLiteral("tmp"));
     QDir().mkpath(temporaria);
     qputenv("TMPDIR", QFile::encodeName(temporaria));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir(pasta).filePath(QStringLiteral("config")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(pasta).filePath(QStringLiteral("config")));
 }
 
 void definirAlias(const QString &porta, const QString &dispositivo)
 {
-    QSettings ajustes(QStringLiteral("korva"), QStringLiteral("station"));
+    const auto ajustes = stationSettings();
     if (dispositivo.isEmpty())
-        ajustes.remove(QStringLiteral("ports/") + porta);
+        ajustes->remove(QStringLiteral("ports/") + porta);
     else
-        ajustes.setValue(QStringLiteral("ports/") + porta, dispositivo);
-    ajustes.sync();
+        ajustes->setValue(QStringLiteral("ports/") + porta, dispositivo);
+    ajustes->sync();
 }
 
 void limparAliases()
 {
-    QSettings ajustes(QStringLiteral("korva"), QStringLiteral("station"));
-    ajustes.remove(QStringLiteral("ports"));
-    ajustes.sync();
+    const auto ajustes = stationSettings();
+    ajustes->remove(QStringLiteral("ports"));
+    ajustes->sync();
 }
 
 } // namespace korva::test

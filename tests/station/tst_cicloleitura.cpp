@@ -219,6 +219,30 @@ private slots:
         QCOMPARE(linhas.at(3).value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0001);
     }
 
+    // Until the box checks exist, the station's own box step lets a refused reading through to its error row and
+    // the next box, and stops the run on a clean reading rather than let it pass unchecked.
+    void passoPadraoDaCaixa_data() { addEngineRows(); }
+    void passoPadraoDaCaixa()
+    {
+        QFETCH(int, engine);
+        Execucao execucao;
+        QVERIFY(execucao.iniciar(db::Engine(engine), Linhas::Serial));
+        execucao.roteiro->processar = [](TThreadLeitura &thread) {
+            station::criarProcessadorCaixa(thread)->VerificarEGravar(thread);
+        };
+        const qsizetype antes = linhasProducaoAutomatica().size();
+        execucao.roteiro->adicionar({ QStringLiteral("curta"), Erros::ERROR_0019(QStringLiteral("curta")), {} });
+        QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), antes + 1, espera);
+        QVERIFY(!execucao.thread.isNull());
+        QCOMPARE(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString(),
+            Erros::ERROR_0019(QStringLiteral("curta")));
+
+        execucao.roteiro->adicionar({ leituraBoa, {}, {} });
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.thread.isNull(), espera);
+        QVERIFY(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString().startsWith(
+            Erros::ERROR_9999));
+    }
+
     void excecaoEncerraComErroGeral_data()
     {
         QTest::addColumn<int>("engine");

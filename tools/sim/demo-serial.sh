@@ -11,7 +11,7 @@ set -euo pipefail
 
 bin="${1:-$(dirname "$0")/../../build/bin}"
 run="${XDG_RUNTIME_DIR:-/tmp}/korva-demo"
-settings="${XDG_CONFIG_HOME:-$HOME/.config}/korva/station.conf"
+settings="${XDG_CONFIG_HOME:-$HOME/.config}/korva/station.ini"
 mkdir -p "$run" "$(dirname "$settings")"
 
 pids=()
