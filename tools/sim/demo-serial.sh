@@ -5,7 +5,7 @@
 # barcode followed by CR LF. Runs until interrupted.
 #
 #   tools/sim/demo-serial.sh [build/bin]
-#   echo 0000000000000000001001500 > "${XDG_RUNTIME_DIR:-/tmp}/korva-demo/leitor"   # one box read
+#   echo 0000010020000050002R1012% > "${XDG_RUNTIME_DIR:-/tmp}/korva-demo/leitor"   # a box: product 1002, pre-label 50002
 #   echo "peso 7.5" > "${XDG_RUNTIME_DIR:-/tmp}/korva-demo/balanca"                  # the scale's weight
 set -euo pipefail
 
