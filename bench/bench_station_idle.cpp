@@ -29,12 +29,20 @@ namespace {
 class LeitorOcioso : public LeitorCaixa
 {
 public:
-    QString LeituraEsteira(TThreadLeitura &thread) override
+    LeitorOcioso(const ExecucaoEstacao &execucao, ContextoEstacao &contexto)
+        : m_janela(execucao.linha.timeout_pesagem)
+        , m_contexto(contexto)
+    { }
+
+    QString LeituraEsteira(std::stop_token parada, const QString &, DadosCaixa &, SaidaCiclo &) override
     {
-        const int janela = thread.contexto().linhaAtual.ler().value(QStringLiteral("timeout_pesagem")).toInt();
-        const auto limite = UltimoValor::Relogio::now() + std::chrono::milliseconds(janela > 0 ? janela : 7000);
-        return thread.contexto().vRetornoComPortLeitor.esperar(thread.parada(), limite);
+        const auto limite = UltimoValor::Relogio::now() + std::chrono::milliseconds(m_janela > 0 ? m_janela : 7000);
+        return m_contexto.vRetornoComPortLeitor.esperar(parada, limite);
     }
+
+private:
+    int m_janela;
+    ContextoEstacao &m_contexto;
 };
 
 double segundosDeProcessador()
@@ -76,7 +84,9 @@ int main(int argc, char **argv)
     int resultado = 0;
     {
         TF_ProducaoAutomatizada janela;
-        janela.setFabricaLeitor([](TThreadLeitura &) { return std::make_unique<LeitorOcioso>(); });
+        janela.setFabricaLeitor([](ExecucaoEstacao &execucao, ContextoEstacao &contexto) {
+            return std::make_unique<LeitorOcioso>(execucao, contexto);
+        });
         janela.show();
         QTest::qWait(200);
         janela.escolherLinha(janela.DBLookupComboBox1->findText(QStringLiteral("Linha 05 - Balança e Leitor")));

@@ -1,7 +1,5 @@
 #include "PacketFramer.h"
 
-#include <QIODevice>
-
 namespace korva::peripherals {
 
 PacketFramer::PacketFramer(QObject *parent)
@@ -20,69 +18,73 @@ void PacketFramer::setFim(const QString &fim)
     limpar();
 }
 
-void PacketFramer::anexar(QIODevice *dispositivo)
+void PacketFramer::anexar(LinkDispositivo *link)
 {
-    if (m_conexao)
-        disconnect(m_conexao);
-    m_dispositivo = dispositivo;
+    disconnect(m_conexao);
+    disconnect(m_encerrada);
+    m_link = link;
     limpar();
-    if (dispositivo)
-        m_conexao = connect(dispositivo, &QIODevice::readyRead, this, &PacketFramer::lerDispositivo);
-}
-
-void PacketFramer::lerDispositivo()
-{
-    if (m_dispositivo)
-        receber(m_dispositivo->readAll());
+    if (!link)
+        return;
+    m_conexao = connect(link, &LinkDispositivo::recebido, this,
+        [this](const QByteArray &dados, quint64 origem) { receber(dados, origem); });
+    m_encerrada
+        = connect(link, &LinkDispositivo::conexaoEncerrada, this, [this](quint64 origem) { m_estados.remove(origem); });
 }
 
 void PacketFramer::limpar()
 {
-    m_buffer.clear();
-    m_dentro = false;
+    m_estados.clear();
 }
 
-void PacketFramer::receber(const QByteArray &dados)
+void PacketFramer::receber(const QByteArray &dados, quint64 origem)
 {
     if (dados.isEmpty())
         return;
     if (m_inicio.isEmpty() && m_fim.isEmpty()) {
-        emit pacote(QString::fromLatin1(dados));
+        emit pacote(QString::fromLatin1(dados), origem);
         return;
     }
-    m_buffer.append(dados);
+    m_estados[origem].buffer.append(dados);
     for (;;) {
-        if (!m_dentro) {
+        // Looked up again each time: a packet's handler may have cleared or grown the states.
+        const auto posicao = m_estados.find(origem);
+        if (posicao == m_estados.end())
+            return;
+        Estado &estado = *posicao;
+        if (!estado.dentro) {
             if (!m_inicio.isEmpty()) {
-                const qsizetype inicio = m_buffer.indexOf(m_inicio);
+                const qsizetype inicio = estado.buffer.indexOf(m_inicio);
                 if (inicio < 0) {
                     // Keep only what could still be the beginning of a start text.
-                    m_buffer = m_buffer.right(m_inicio.size() - 1);
+                    estado.buffer = estado.buffer.right(m_inicio.size() - 1);
                     return;
                 }
-                m_buffer.remove(0, inicio + m_inicio.size());
+                estado.buffer.remove(0, inicio + m_inicio.size());
             }
-            m_dentro = true;
+            estado.dentro = true;
         }
 
         qsizetype fim = -1;
         qsizetype proximo = 0;
         if (!m_fim.isEmpty()) {
-            fim = m_buffer.indexOf(m_fim);
+            fim = estado.buffer.indexOf(m_fim);
             proximo = fim + m_fim.size();
         } else {
-            fim = m_buffer.indexOf(m_inicio);
+            fim = estado.buffer.indexOf(m_inicio);
             proximo = fim; // the next start text begins the next packet
         }
         if (fim < 0) {
-            if (m_buffer.size() > TamanhoMaximo)
-                limpar();
+            if (estado.buffer.size() > TamanhoMaximo)
+                estado = Estado {};
             return;
         }
-        const QString texto = QString::fromLatin1(m_buffer.left(fim));
-        m_buffer.remove(0, proximo);
-        m_dentro = false;
-        emit pacote(texto);
+        QByteArray texto = estado.buffer.left(fim);
+        estado.buffer.remove(0, proximo);
+        estado.dentro = false;
+        if (m_incluirDelimitadores)
+            texto = m_inicio + texto + m_fim;
+        emit pacote(QString::fromLatin1(texto), origem);
     }
 }
 

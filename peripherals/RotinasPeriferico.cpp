@@ -1,23 +1,24 @@
 #include "RotinasPeriferico.h"
 
 #include "AvisoPeriferico.h"
+#include "Error.h"
 #include "LeituraNumero.h"
+#include "LinkSerial.h"
+#include "LinkTcpCliente.h"
 #include "PacketFramer.h"
 #include "PortaSerial.h"
 #include "Query.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QSignalBlocker>
-#include <QTcpServer>
 #include <QTcpSocket>
+
+#include <atomic>
+#include <thread>
 
 namespace korva::peripherals {
 
 namespace {
-
-const QString ArquivoPortas = QStringLiteral("PORT.INI");
-const char *const PortaPedida = "korvaPortaPedida";
 
 const QList<qint32> taxasBalanca { 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200,
     128000, 256000 };
@@ -68,14 +69,6 @@ void aplicarConfiguracao(PortaSerial *porta, qint32 taxa, qint32 dados, double p
     }
 }
 
-bool abrir(PortaSerial *porta)
-{
-    if (!porta->open(QIODevice::ReadWrite))
-        return false;
-    porta->clear();
-    return true;
-}
-
 QString entreAspas(const QString &texto)
 {
     return QLatin1Char('"') + texto + QLatin1Char('"');
@@ -95,57 +88,59 @@ QString PastaTemporaria()
     return pasta;
 }
 
-bool ConectarBalanca(QObject *componente, const TParametrizacaoPeriferico &parametro)
+bool ConectarBalanca(LinkDispositivo &link, const TParametrizacaoPeriferico &parametro)
 {
     PastaTemporaria();
-    DesconectarPeriferico(componente);
+    DesconectarPeriferico(&link);
 
-    if (auto *porta = qobject_cast<PortaSerial *>(componente)) {
+    switch (link.tipo()) {
+    case LinkDispositivo::Tipo::Serial: {
+        PortaSerial &porta = static_cast<LinkSerial &>(link).porta();
         if (parametro.Parametrizado) {
-            porta->setPorta(parametro.PortaComunicacao);
-            aplicarConfiguracao(porta, parametro.BitsSegundos, parametro.BitsDados, parametro.BitsParada,
+            porta.setPorta(parametro.PortaComunicacao);
+            aplicarConfiguracao(&porta, parametro.BitsSegundos, parametro.BitsDados, parametro.BitsParada,
                 parametro.Paridade, parametro.ControleFluxo, taxasBalanca);
         } else {
-            porta->carregarConfiguracao(PastaTemporaria() + ArquivoPortas);
+            porta.carregarConfiguracao(PastaTemporaria() + ArquivoPortas);
         }
         if (parametro.PortaComunicacao.isEmpty())
             return false;
-        if (PortaExiste(porta->porta()))
-            return abrir(porta);
-        avisar({ QStringLiteral("Porta de Comunicação parametrizada ") + entreAspas(porta->porta())
+        if (PortaExiste(porta.porta()))
+            return link.abrir();
+        avisar({ QStringLiteral("Porta de Comunicação parametrizada ") + entreAspas(porta.porta())
             + QStringLiteral(" não existe ou está indisponível.") });
         return false;
     }
-
-    if (auto *socket = qobject_cast<QTcpSocket *>(componente)) {
+    case LinkDispositivo::Tipo::TcpCliente: {
+        auto &cliente = static_cast<LinkTcpCliente &>(link);
         // Ports above 32767 travel through the record's 16-bit field and come back whole here.
         const quint16 portaIp = quint16(parametro.balancaIpPorta);
-        socket->abort();
-        conectarSocket(socket, parametro.balancaIP, portaIp);
-        if (socket->state() == QAbstractSocket::UnconnectedState
-            && socket->error() != QAbstractSocket::UnknownSocketError) {
+        cliente.setEndereco(parametro.balancaIP, portaIp);
+        QTcpSocket &socket = cliente.socket();
+        if (!cliente.abrir() && socket.error() != QAbstractSocket::UnknownSocketError) {
             avisar({ QStringLiteral("Não foi possível abrir a porta de comunicação \"") + parametro.balancaIP
-                + QLatin1Char(':') + QString::number(portaIp) + QLatin1Char('\r') + socket->errorString() });
+                + QLatin1Char(':') + QString::number(portaIp) + QLatin1Char('\r') + socket.errorString() });
         }
         return false;
     }
-
-    avisoDispositivoDesconhecido();
-    return false;
-}
-
-bool ConectarLeitor(QObject *componente, PacketFramer *framer, TParametrizacaoPeriferico &parametro)
-{
-    auto *porta = qobject_cast<PortaSerial *>(componente);
-    if (!porta) {
+    default:
         avisoDispositivoDesconhecido();
         return false;
     }
+}
+
+bool ConectarLeitor(LinkDispositivo &link, PacketFramer *framer, TParametrizacaoPeriferico &parametro)
+{
+    if (link.tipo() != LinkDispositivo::Tipo::Serial) {
+        avisoDispositivoDesconhecido();
+        return false;
+    }
+    PortaSerial &porta = static_cast<LinkSerial &>(link).porta();
     PastaTemporaria();
-    DesconectarPeriferico(porta);
+    DesconectarPeriferico(&link);
     if (!parametro.Parametrizado) {
-        porta->carregarConfiguracao(PastaTemporaria() + ArquivoPortas);
-        parametro.PortaComunicacaoLeitor = porta->porta();
+        porta.carregarConfiguracao(PastaTemporaria() + ArquivoPortas);
+        parametro.PortaComunicacaoLeitor = porta.porta();
     }
     if (parametro.PortaComunicacaoLeitor.isEmpty())
         return false;
@@ -155,50 +150,30 @@ bool ConectarLeitor(QObject *componente, PacketFramer *framer, TParametrizacaoPe
         return false;
     }
     if (parametro.Parametrizado) {
-        porta->setPorta(parametro.PortaComunicacaoLeitor);
-        aplicarConfiguracao(porta, parametro.BitsSegundosLeitor, parametro.BitsDadosLeitor, parametro.BitsParadaLeitor,
+        porta.setPorta(parametro.PortaComunicacaoLeitor);
+        aplicarConfiguracao(&porta, parametro.BitsSegundosLeitor, parametro.BitsDadosLeitor, parametro.BitsParadaLeitor,
             parametro.ParidadeLeitor, parametro.ControleFluxoLeitor, taxasLeitor);
     }
     if (!framer)
         return false;
     framer->setInicio(parametro.StringInicioLeitor);
     framer->setFim(parametro.StringFimLeitor);
-    framer->anexar(porta);
-    return abrir(porta);
+    framer->anexar(&link);
+    return link.abrir();
 }
 
-void DesconectarPeriferico(QObject *componente)
+void DesconectarPeriferico(LinkDispositivo *link)
 {
-    if (auto *porta = qobject_cast<QSerialPort *>(componente)) {
-        if (!porta->isOpen())
-            return;
-        GravarConfiguracaoPorta(porta, QString(), ArquivoPortas);
-        porta->clear();
-        porta->close();
-        return;
-    }
-    if (auto *socket = qobject_cast<QAbstractSocket *>(componente)) {
-        if (socket->state() != QAbstractSocket::UnconnectedState)
-            socket->abort();
-        return;
-    }
-    if (auto *servidor = qobject_cast<QTcpServer *>(componente)) {
-        if (!servidor->isListening())
-            return;
-        const auto clientes = servidor->findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
-        for (QTcpSocket *cliente : clientes)
-            cliente->abort();
-        servidor->close();
-    }
+    if (link)
+        link->fechar();
 }
 
-void GravarConfiguracaoPorta(QObject *componente, const QString &pasta, const QString &arquivo)
+void GravarConfiguracaoPorta(LinkDispositivo &link, const QString &pasta, const QString &arquivo)
 {
-    const auto *porta = qobject_cast<PortaSerial *>(componente);
-    if (!porta)
+    if (link.tipo() != LinkDispositivo::Tipo::Serial)
         return;
     const QString destino = pasta.trimmed().isEmpty() ? PastaTemporaria() : pasta;
-    if (!porta->gravarConfiguracao(QDir(destino).filePath(arquivo)))
+    if (!static_cast<LinkSerial &>(link).porta().gravarConfiguracao(QDir(destino).filePath(arquivo)))
         qCWarning(lcPeripherals) << "port settings not stored in" << destino;
 }
 
@@ -214,65 +189,160 @@ bool PortaExiste(const QString &porta)
     return abriu;
 }
 
-void conectarSocket(QTcpSocket *socket, const QString &host, quint16 porta)
+bool VerificarConexaoSocket(LinkTcpCliente *link)
 {
-    socket->setProperty(PortaPedida, porta);
-    socket->connectToHost(host, porta);
-}
-
-bool VerificarConexaoSocket(QTcpSocket *socket)
-{
-    if (!socket)
+    if (!link)
         return false;
-    if (socket->state() == QAbstractSocket::HostLookupState || socket->state() == QAbstractSocket::ConnectingState)
-        socket->waitForConnected(600);
-    if (socket->state() == QAbstractSocket::ConnectedState)
+    if (link->aguardarConexao(600))
         return true;
-    const QVariant pedida = socket->property(PortaPedida);
-    const quint16 porta = pedida.isValid() ? quint16(pedida.toUInt()) : socket->peerPort();
-    avisar({ QStringLiteral("Porta de Comunicação parametrizada ")
-        + entreAspas(socket->peerName() + QLatin1Char(':') + QString::number(porta))
+    avisar({ QStringLiteral("Porta de Comunicação parametrizada ") + entreAspas(link->descricao())
         + QStringLiteral(" não existe ou está indisponível.") });
     return false;
 }
 
-QString LerPorta(PortaSerial *porta, const QString &nome)
+namespace {
+
+// The serial settings a probe opens its own port with.
+struct AjustesSerial
 {
-    porta->close();
-    porta->setPorta(nome);
-    // The probe reads for itself: a framer on the port would take the text first.
-    const QSignalBlocker silencio(porta);
-    if (!porta->open(QIODevice::ReadWrite))
+    qint32 taxa;
+    QSerialPort::DataBits dados;
+    QSerialPort::Parity paridade;
+    QSerialPort::StopBits parada;
+    QSerialPort::FlowControl fluxo;
+
+    explicit AjustesSerial(const QSerialPort &porta)
+        : taxa(porta.baudRate())
+        , dados(porta.dataBits())
+        , paridade(porta.parity())
+        , parada(porta.stopBits())
+        , fluxo(porta.flowControl())
+    { }
+
+    void aplicar(QSerialPort &porta) const
+    {
+        porta.setBaudRate(taxa);
+        porta.setDataBits(dados);
+        porta.setParity(paridade);
+        porta.setStopBits(parada);
+        porta.setFlowControl(fluxo);
+    }
+};
+
+// Opens the named port on its own and gives the first text it sends within the probe's wait. Any thread.
+QString sondar(const QString &nome, const AjustesSerial &ajustes)
+{
+    QSerialPort porta;
+    porta.setPortName(dispositivoDaPorta(nome));
+    ajustes.aplicar(porta);
+    if (!porta.open(QIODevice::ReadWrite))
         return {};
     QDeadlineTimer prazo(124);
     QByteArray lido;
-    while (lido.isEmpty()) {
-        if (porta->bytesAvailable() == 0 && !porta->waitForReadyRead(int(prazo.remainingTime())))
+    while (lido.isEmpty() && !prazo.hasExpired()) {
+        if (porta.bytesAvailable() == 0 && !porta.waitForReadyRead(int(prazo.remainingTime())))
             break;
-        lido = porta->read(1024);
-        if (prazo.hasExpired())
-            break;
+        lido = porta.read(1024);
     }
     return QString::fromLatin1(lido);
 }
 
-void DetectarPortaBalanca(const TParametrizacaoPeriferico &parametro, PortaSerial *porta)
+// Reopens the link on a name; the probe found it or gave up there.
+void reabrir(LinkSerial &link, const QString &nome)
 {
-    if (parametro.detectar_porta_serial != 1 || !porta)
-        return;
-    QString lido = LerPorta(porta, porta->porta());
-    QString numerada;
-    for (int numero = 1; lido.isEmpty() && numero <= 20; ++numero) {
-        numerada = QStringLiteral("COM%1").arg(numero);
-        lido = LerPorta(porta, numerada);
+    link.porta().close();
+    link.porta().setPorta(nome);
+    link.abrir();
+}
+
+// The probe of the scale's ports, on a thread of its own. It owns nothing of the caller's: its result is
+// handed back to this object, which lives on the link's thread and goes with the link (waiting for the probe).
+class DeteccaoPortaBalanca : public QObject
+{
+public:
+    DeteccaoPortaBalanca(LinkSerial *link, TParametrizacaoPeriferico parametro, std::function<void()> concluido)
+        : QObject(link)
+        , m_link(link)
+        , m_parametro(std::move(parametro))
+        , m_concluido(std::move(concluido))
+    { }
+
+    ~DeteccaoPortaBalanca() override
+    {
+        m_cancelada = true;
+        if (m_sonda.joinable())
+            m_sonda.join();
     }
-    if (lido.isEmpty()) {
-        avisar({ QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na "
-                                "Estação de Trabalho!!") });
+
+    void iniciar()
+    {
+        const QString configurada = m_link->porta().porta();
+        const AjustesSerial ajustes(m_link->porta());
+        m_link->porta().close();
+        m_sonda = std::thread([this, configurada, ajustes] {
+            QString lido = sondar(configurada, ajustes);
+            QString numerada;
+            for (int numero = 1; lido.isEmpty() && numero <= 20 && !m_cancelada; ++numero) {
+                numerada = QStringLiteral("COM%1").arg(numero);
+                lido = sondar(numerada, ajustes);
+            }
+            const bool achou = !lido.isEmpty();
+            QMetaObject::invokeMethod(
+                this, [this, configurada, numerada, achou] { concluir(configurada, numerada, achou); },
+                Qt::QueuedConnection);
+        });
+    }
+
+private:
+    void concluir(const QString &configurada, const QString &numerada, bool achou)
+    {
+        reabrir(*m_link, numerada.isEmpty() ? configurada : numerada);
+        if (!achou) {
+            avisar({ QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada "
+                                    "na Estação de Trabalho!!") });
+        } else if (!numerada.isEmpty() && numerada != m_parametro.PortaComunicacao) {
+            try {
+                GravarPortaSerialBalanca(m_parametro, numerada);
+            } catch (const std::exception &erro) {
+                qCWarning(lcPeripherals).noquote() << "scale port not stored:" << messageOf(erro);
+            }
+        }
+        const auto concluido = std::move(m_concluido);
+        deleteLater();
+        if (concluido)
+            concluido();
+    }
+
+    LinkSerial *m_link;
+    TParametrizacaoPeriferico m_parametro;
+    std::function<void()> m_concluido;
+    std::atomic<bool> m_cancelada { false };
+    std::thread m_sonda;
+};
+
+} // namespace
+
+QString LerPorta(LinkSerial &link, const QString &nome)
+{
+    const AjustesSerial ajustes(link.porta());
+    link.porta().close();
+    const QString lido = sondar(nome, ajustes);
+    // The link keeps the probe's text from its framer: it reopens after the probe has read.
+    link.silenciar(true);
+    reabrir(link, nome);
+    link.porta().clear();
+    link.silenciar(false);
+    return lido;
+}
+
+void DetectarPortaBalanca(const TParametrizacaoPeriferico &parametro, LinkSerial *link, std::function<void()> concluido)
+{
+    if (parametro.detectar_porta_serial != 1 || !link) {
+        if (concluido)
+            concluido();
         return;
     }
-    if (!numerada.isEmpty() && numerada != parametro.PortaComunicacao)
-        GravarPortaSerialBalanca(parametro, numerada);
+    (new DeteccaoPortaBalanca(link, parametro, std::move(concluido)))->iniciar();
 }
 
 void GravarPortaSerialBalanca(const TParametrizacaoPeriferico &parametro, const QString &porta)

@@ -4,50 +4,55 @@
 
 #include <QString>
 
-class QObject;
-class QTcpSocket;
+#include <functional>
 
 namespace korva::peripherals {
 
+class LinkDispositivo;
+class LinkSerial;
+class LinkTcpCliente;
 class PacketFramer;
-class PortaSerial;
 
 // Opening, closing, checking and finding the links to a station's devices. They run on the thread that owns the
-// components, report device problems through avisar() and return; only LerPorta, DetectarPortaBalanca and
+// links, report device problems through avisar() and return; only LerPorta, DetectarPortaBalanca and
 // GravarPortaSerialBalanca let database errors through.
 
-// A PortaSerial is configured from the record (or from "PORT.INI" without a parameter row) and opened: true.
-// A QTcpSocket is reconnected to balancaIP:balancaIpPorta: always false (VerificarConexaoSocket tells).
-bool ConectarBalanca(QObject *componente, const TParametrizacaoPeriferico &parametro);
+inline const QString ArquivoPortas = QStringLiteral("PORT.INI");
 
-// Opens the barcode reader's port with the reader's settings and puts the framer on it with the reader's start
-// and stop texts. Without a parameter row the port comes from "PORT.INI" and is written back to
+// A serial link is configured from the record (or from "PORT.INI" without a parameter row) and opened: true.
+// A TCP client link is reconnected to balancaIP:balancaIpPorta: always false (VerificarConexaoSocket tells).
+// Any other link is an unknown device.
+bool ConectarBalanca(LinkDispositivo &link, const TParametrizacaoPeriferico &parametro);
+
+// Opens the barcode reader's serial link with the reader's settings and puts the framer on it with the reader's
+// start and stop texts. Without a parameter row the port comes from "PORT.INI" and is written back to
 // PortaComunicacaoLeitor.
-bool ConectarLeitor(QObject *porta, PacketFramer *framer, TParametrizacaoPeriferico &parametro);
+bool ConectarLeitor(LinkDispositivo &link, PacketFramer *framer, TParametrizacaoPeriferico &parametro);
 
-// Closes a serial port (storing its settings in "PORT.INI" first), a client socket or a listening server.
-void DesconectarPeriferico(QObject *componente);
+// Closes any link (a serial port stores its settings in "PORT.INI" first); null is fine.
+void DesconectarPeriferico(LinkDispositivo *link);
 
-// Stores a serial port's settings in folder + file; an empty folder means PastaTemporaria(). Errors are dropped.
-void GravarConfiguracaoPorta(QObject *componente, const QString &pasta, const QString &arquivo);
+// Stores a serial link's settings in folder + file; an empty folder means PastaTemporaria(). Errors are dropped.
+void GravarConfiguracaoPorta(LinkDispositivo &link, const QString &pasta, const QString &arquivo);
 
 // Whether the port can be opened for reading and writing by us alone right now.
 bool PortaExiste(const QString &porta);
 
-// Connects a client socket and remembers the address it was asked for, which the socket forgets when the
-// connection fails; VerificarConexaoSocket names it in its warning. Use it for every client link.
-void conectarSocket(QTcpSocket *socket, const QString &host, quint16 porta);
+// True for a connected link; a connection under way gets a bounded wait. Otherwise warns and gives false.
+bool VerificarConexaoSocket(LinkTcpCliente *link);
 
-// True for a connected socket; a connection under way gets a bounded wait. Otherwise warns and gives false.
-bool VerificarConexaoSocket(QTcpSocket *socket);
-
-// Reopens the port under another name and gives the first text that arrives within a short, bounded wait; empty
-// when nothing came or the port cannot be opened. The port stays open on that name.
-QString LerPorta(PortaSerial *porta, const QString &nome);
+// Reopens the link's port under another name and gives the first text that arrives within a short, bounded wait;
+// empty when nothing came or the port cannot be opened. The port stays open on that name; a framer on the link
+// does not see the probe's text.
+QString LerPorta(LinkSerial &link, const QString &nome);
 
 // With detectar_porta_serial = 1: finds the port on which the scale talks (the configured one, then COM1 to
-// COM20) and stores a different numbered port for the scale item.
-void DetectarPortaBalanca(const TParametrizacaoPeriferico &parametro, PortaSerial *porta);
+// COM20) and stores a different numbered port for the scale item. The probing runs on a worker thread with ports
+// of its own, so the caller's thread never blocks on it; the link is closed meanwhile and, once the outcome is
+// known, reopened on the port that answered (the last one tried when none did) on the link's thread, where the
+// warning and the stored port happen too. concluido runs last, there; without the flag it runs at once.
+void DetectarPortaBalanca(
+    const TParametrizacaoPeriferico &parametro, LinkSerial *link, std::function<void()> concluido = {});
 
 void GravarPortaSerialBalanca(const TParametrizacaoPeriferico &parametro, const QString &porta);
 

@@ -4,15 +4,21 @@
 
 namespace korva::station::Erros {
 
-QString ERROR_0019(const QString &textoLeitor)
+ErroCaixa ERROR_0019(const QString &textoLeitor)
 {
-    return ERROR_0019_TEXTO + QStringLiteral(": ") + textoLeitor;
+    return { 19, ERROR_0019_TEXTO + QStringLiteral(": ") + textoLeitor };
 }
 
-QString ERROR_0022(const QString &ordem, double pesoRestante)
+ErroCaixa ERROR_0022(const QString &ordem, double pesoRestante)
 {
-    return QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( ") + ordem + QStringLiteral(" ), falta pesar ")
-        + QLocale().toString(pesoRestante, 'f', 2) + QStringLiteral(" Kg, é necessário concluir a mesma!");
+    return { 22,
+        QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( ") + ordem + QStringLiteral(" ), falta pesar ")
+            + QLocale().toString(pesoRestante, 'f', 2) + QStringLiteral(" Kg, é necessário concluir a mesma!") };
+}
+
+ErroCaixa ERROR_9999_com(const QString &mensagem)
+{
+    return { 9999, ERROR_9999.texto + QLatin1Char('-') + mensagem };
 }
 
 int codigoDaMensagem(const QVariant &mensagem)
@@ -35,8 +41,9 @@ const QString leituraPadrao = QStringLiteral("CB1_Balanza = CCCCCCCCCSSSSSSSSSST
 const QString cadeiaPadrao = QStringLiteral("CCCCCCCCCSSSSSSSSSSTPP%12345g");
 
 LinhaTabelaErros linha(
-    const QString &texto, const QString &descricao = {}, const QString &label1 = {}, const QString &label2 = {})
+    const ErroCaixa &erro, const QString &descricao = {}, const QString &label1 = {}, const QString &label2 = {})
 {
+    const QString &texto = erro.texto;
     const qsizetype separador = texto.indexOf(QStringLiteral(": "));
     return { texto.left(separador), descricao.isEmpty() ? texto.mid(separador + 2) : descricao, label1, label2 };
 }
@@ -58,7 +65,7 @@ QList<LinhaTabelaErros> tabelaErros()
         linha(ERROR_0008, {}, leituraPadrao, cadeiaPadrao),
         linha(ERROR_0009, {}, leituraPadrao, cadeiaPadrao),
         // This one keeps its code in the description, as the printed table always showed it.
-        linha(ERROR_0010, ERROR_0010, leituraPadrao, QStringLiteral("CCCCCCCCCSSSSSSSSSST00%12345g")),
+        linha(ERROR_0010, ERROR_0010.texto, leituraPadrao, QStringLiteral("CCCCCCCCCSSSSSSSSSST00%12345g")),
         linha(ERROR_0011),
         linha(ERROR_0012),
         linha(ERROR_0013),
@@ -67,10 +74,10 @@ QList<LinhaTabelaErros> tabelaErros()
         linha(ERROR_0016),
         linha(ERROR_0017),
         linha(ERROR_0018),
-        linha(ERROR_0019_TEXTO),
+        linha({ 19, ERROR_0019_TEXTO }),
         linha(ERROR_0020, QStringLiteral("Caixa selecionada para Coleta de Amostra.")),
         linha(ERROR_0021, QStringLiteral("O.P já atingiu a quantidade de peso programada para este produto.")),
-        linha(QStringLiteral("ERROR_0022: "), QStringLiteral("Falta pesar o restante da O.P")),
+        linha({ 22, QStringLiteral("ERROR_0022: ") }, QStringLiteral("Falta pesar o restante da O.P")),
         linha(ERROR_9992),
         linha(ERROR_9993),
         linha(ERROR_9994),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextoDispositivo.h"
 #include "UltimoValor.h"
 
 #include <QMutex>
@@ -47,10 +48,13 @@ struct ContextoEstacao
     Guardado<QString> vControleValor;
 
     // The receive handlers: what the station does with data a peripheral delivers.
-    void DataPacketLeitorPacket(const QString &pacote) { vRetornoComPortLeitor.definir(pacote.trimmed()); }
-    void DataPacketBalancaPacket(const QString &pacote) { vRetornoComPortBalanca.definir(pacote.trimmed()); }
+    void DataPacketLeitorPacket(const QString &pacote) { vRetornoComPortLeitor.definir(peripherals::aparar(pacote)); }
+    void DataPacketBalancaPacket(const QString &pacote) { vRetornoComPortBalanca.definir(peripherals::aparar(pacote)); }
     void ssClientBalancaRead(const QString &texto) { vRetornossClientBalanca.definir(texto); }
-    void ssClientAutomatizacaoRead(const QString &texto) { vRetornossClientAutomatizacao.definir(texto.trimmed()); }
+    void ssClientAutomatizacaoRead(const QString &texto)
+    {
+        vRetornossClientAutomatizacao.definir(peripherals::aparar(texto));
+    }
     void ssServerAutomatizacaoClientRead(const QString &texto) { vRetornossServerAutomatizacao.definir(texto); }
 
     // Raised by the thread when it ends because of an error; read by the window once the thread has ended.

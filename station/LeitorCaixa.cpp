@@ -1,30 +1,26 @@
 #include "LeitorCaixa.h"
 
 #include "ConsultasEstacao.h"
+#include "Espera.h"
+#include "ExecucaoEstacao.h"
 #include "Fornecedor.h"
 #include "LeitorSerial.h"
-#include "TThreadLeitura.h"
-
-#include <condition_variable>
-#include <mutex>
 
 namespace korva::station {
 
-void LeitorCaixa::VerificarPerifericos(TThreadLeitura &) { }
-void LeitorCaixa::Aguardando(TThreadLeitura &) { }
-void LeitorCaixa::Sincronizar(TThreadLeitura &) { }
-void LeitorCaixa::ParadaEstacao(TThreadLeitura &) { }
-void LeitorCaixa::DesconectarThread(TThreadLeitura &) { }
-void LeitorCaixa::RespostaRecusa(TThreadLeitura &, const QString &) { }
-void LeitorCaixa::RespostaErroGeral(TThreadLeitura &, const QString &) { }
-void LeitorCaixa::Encerrar(TThreadLeitura &) { }
+void LeitorCaixa::VerificarPerifericos(ExecucaoEstacao &) { }
+void LeitorCaixa::Aguardando() { }
+void LeitorCaixa::Sincronizar() { }
+void LeitorCaixa::ParadaEstacao() { }
+void LeitorCaixa::DesconectarThread() { }
+void LeitorCaixa::RespostaGravada(const DadosCaixa &) { }
+void LeitorCaixa::RespostaRecusa(const DadosCaixa &, const ErroCaixa &) { }
+void LeitorCaixa::RespostaErroGeral(const DadosCaixa &, const QString &) { }
+void LeitorCaixa::Encerrar() { }
 
-QString LeitorSemDispositivo::LeituraEsteira(TThreadLeitura &thread)
+QString LeitorSemDispositivo::LeituraEsteira(std::stop_token parada, const QString &, DadosCaixa &, SaidaCiclo &)
 {
-    std::mutex mutex;
-    std::condition_variable_any condicao;
-    std::unique_lock trava(mutex);
-    condicao.wait(trava, thread.parada(), [] { return false; });
+    peripherals::aguardarParada(parada);
     return {};
 }
 
@@ -48,13 +44,12 @@ bool fornecedorDeEsteira(const QString &fornecedor)
 
 } // namespace
 
-std::unique_ptr<LeitorCaixa> criarLeitorFornecedor(TThreadLeitura &thread)
+std::unique_ptr<LeitorCaixa> criarLeitorFornecedor(ExecucaoEstacao &execucao, ContextoEstacao &contexto)
 {
-    // The supplier of "TODAS" is settled here, while the peripherals are verified, because it picks the reader.
-    if (thread.contexto().linhaAtual.ler().value(QStringLiteral("descricao")).toString() == QLatin1String("TODAS"))
-        thread.vEsteira = fornecedorDeTodas(thread.vEsteira);
-    if (!fornecedorDeEsteira(thread.vEsteira))
-        return std::make_unique<LeitorSerial>();
+    if (execucao.linha.todas())
+        execucao.vEsteira = fornecedorDeTodas(execucao.vEsteira);
+    if (!fornecedorDeEsteira(execucao.vEsteira))
+        return std::make_unique<LeitorSerial>(contexto);
     // The conveyor suppliers' exchanges plug in here, one reader per supplier.
     return std::make_unique<LeitorSemDispositivo>();
 }

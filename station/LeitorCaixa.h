@@ -1,55 +1,67 @@
 #pragma once
 
+#include "CatalogoErros.h"
+
 #include <QString>
 
 #include <memory>
+#include <stop_token>
 
 namespace korva::station {
 
-class TThreadLeitura;
+struct ContextoEstacao;
+struct DadosCaixa;
+struct ExecucaoEstacao;
+class SaidaCiclo;
 
 // Where the reading thread gets its boxes from: a conveyor supplier's automation, or the station's own bar-code
 // reader and scale. One reader per supplier; the thread owns it for its whole run. Each call says on which
-// thread it runs: peripherals live on the GUI thread, the reading thread only waits on the receive fields.
+// thread it runs: links live on the GUI thread, the reading thread only waits on what they received.
 class LeitorCaixa
 {
 public:
     virtual ~LeitorCaixa() = default;
 
     // GUI thread, while the reading thread is being created: opens the supplier's connection or the station's
-    // reader and scale, and may settle the thread's supplier (line "TODAS"). An exception leaves the thread
-    // unstarted and reaches the window.
-    virtual void VerificarPerifericos(TThreadLeitura &thread);
+    // reader and scale; the run's values are final once it returns. An exception leaves the thread unstarted and
+    // reaches the window.
+    virtual void VerificarPerifericos(ExecucaoEstacao &execucao);
 
     // Reading thread: waits for the next box and returns its read string, or an empty text when there is nothing
-    // to process (the box's error may then be set). Returns promptly once the thread is told to stop.
-    virtual QString LeituraEsteira(TThreadLeitura &thread) = 0;
+    // to process (the box's error may then be set). anterior is the read string of the previous cycle, for the
+    // suppliers that may repeat one. Returns promptly once the stop is requested.
+    virtual QString LeituraEsteira(
+        std::stop_token parada, const QString &anterior, DadosCaixa &caixa, SaidaCiclo &saida)
+        = 0;
 
     // GUI thread: the supplier's side of the waiting and processing states.
-    virtual void Aguardando(TThreadLeitura &thread);
-    virtual void Sincronizar(TThreadLeitura &thread);
+    virtual void Aguardando();
+    virtual void Sincronizar();
 
     // GUI thread: the window's stop, always (ParadaEstacao) and, when the thread had not been told to stop yet,
     // before telling it (DesconectarThread).
-    virtual void ParadaEstacao(TThreadLeitura &thread);
-    virtual void DesconectarThread(TThreadLeitura &thread);
+    virtual void ParadaEstacao();
+    virtual void DesconectarThread();
 
-    // Reading thread: the conveyor's answer to a refused box and to a cycle broken by an unexpected error.
-    virtual void RespostaRecusa(TThreadLeitura &thread, const QString &erro);
-    virtual void RespostaErroGeral(TThreadLeitura &thread, const QString &texto);
+    // Reading thread: the conveyor's answer to a recorded box, to a refused box and to a cycle broken by an
+    // unexpected error.
+    virtual void RespostaGravada(const DadosCaixa &caixa);
+    virtual void RespostaRecusa(const DadosCaixa &caixa, const ErroCaixa &erro);
+    virtual void RespostaErroGeral(const DadosCaixa &caixa, const QString &texto);
 
     // GUI thread, once the thread's cycle has ended for whatever reason: closes what the reader opened.
-    virtual void Encerrar(TThreadLeitura &thread);
+    virtual void Encerrar();
 };
 
 // A station whose supplier has no reader here: it runs, waits, and ends when told to stop, reading nothing.
 class LeitorSemDispositivo : public LeitorCaixa
 {
 public:
-    QString LeituraEsteira(TThreadLeitura &thread) override;
+    QString LeituraEsteira(std::stop_token parada, const QString &, DadosCaixa &, SaidaCiclo &) override;
 };
 
-// The reader for the thread's supplier.
-std::unique_ptr<LeitorCaixa> criarLeitorFornecedor(TThreadLeitura &thread);
+// The reader for the run's supplier, on the window's receive fields. The line "TODAS" settles its supplier here,
+// because the supplier picks the reader.
+std::unique_ptr<LeitorCaixa> criarLeitorFornecedor(ExecucaoEstacao &execucao, ContextoEstacao &contexto);
 
 } // namespace korva::station

@@ -2,11 +2,13 @@
 
 #include "AbortoSilencioso.h"
 #include "AvisoPeriferico.h"
-#include "CatalogoErros.h"
 #include "ConsultasEstacao.h"
+#include "ContextoEstacao.h"
+#include "DadosCaixa.h"
+#include "ExecucaoEstacao.h"
 #include "LeituraNumero.h"
 #include "Query.h"
-#include "TThreadLeitura.h"
+#include "SaidaCiclo.h"
 
 #include <chrono>
 
@@ -37,16 +39,38 @@ QString emGramas(const QString &quilos)
     return PerifericosSerial::textoDoNumero(valor * 1000);
 }
 
+// Closes the weighing window however the weighing ends.
+struct JanelaAberta
+{
+    std::atomic<bool> &ativa;
+    explicit JanelaAberta(std::atomic<bool> &a)
+        : ativa(a)
+    {
+        ativa = true;
+    }
+    ~JanelaAberta() { ativa = false; }
+};
+
 } // namespace
 
-void LeitorSerial::VerificarPerifericos(TThreadLeitura &thread)
-{
-    ContextoEstacao &contexto = thread.contexto();
-    thread.vHabilitado_UE = contexto.parametros.ler().value(QStringLiteral("habilitado_ue")).toInt() == 1;
-    const int empresa = contexto.linhaAtual.ler().value(QStringLiteral("codigo_empresa")).toInt();
-    const QString estacao = contexto.nomeEstacao.ler();
+LeitorSerial::LeitorSerial(ContextoEstacao &contexto)
+    : m_contexto(contexto)
+{ }
 
-    m_perifericos = std::make_unique<PerifericosSerial>(contexto);
+LeitorSerial::LeitorSerial(ContextoEstacao &contexto, std::unique_ptr<PerifericosSerial> perifericos)
+    : m_contexto(contexto)
+    , m_perifericos(std::move(perifericos))
+    , m_preparados(true)
+{ }
+
+void LeitorSerial::VerificarPerifericos(ExecucaoEstacao &execucao)
+{
+    if (m_preparados)
+        return;
+    const int empresa = execucao.linha.codigo_empresa;
+    const QString &estacao = execucao.nomeEstacao;
+
+    m_perifericos = std::make_unique<PerifericosSerial>(m_contexto);
     PerifericosSerial &perifericos = *m_perifericos;
     perifericos.criarLeitor();
     const QList<BalancasEstacao::Balanca> balancas = BalancasEstacao::balancasPadrao(estacao, empresa);
@@ -66,35 +90,34 @@ void LeitorSerial::VerificarPerifericos(TThreadLeitura &thread)
     perifericos.SetarConfiguracaoLeitor();
     if (perifericos.parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
         perifericos.SetarConfiguracaoBalancaGenerica();
-    thread.pesagemAtiva = false;
+    perifericos.pesagemAtiva = false;
     perifericos.SetarConfiguracaoBalanca(balancas.first());
 }
 
-QString LeitorSerial::LeituraEsteira(TThreadLeitura &thread)
+QString LeitorSerial::LeituraEsteira(std::stop_token parada, const QString &, DadosCaixa &caixa, SaidaCiclo &saida)
 {
     // The reader's field wakes this wait on each packet, and the stop request ends it.
-    const QString textoLeitor = thread.contexto().vRetornoComPortLeitor.esperar(thread.parada()).trimmed();
+    const QString textoLeitor = aparar(m_contexto.vRetornoComPortLeitor.esperar(parada));
     QString leitura;
     if (!textoLeitor.isEmpty())
-        leitura = lerCaixa(thread, textoLeitor);
+        leitura = lerCaixa(parada, textoLeitor, caixa, saida);
     m_perifericos->limparBuffers();
     return leitura;
 }
 
-QString LeitorSerial::lerCaixa(TThreadLeitura &thread, const QString &textoLeitor)
+QString LeitorSerial::lerCaixa(std::stop_token parada, const QString &textoLeitor, DadosCaixa &caixa, SaidaCiclo &saida)
 {
-    DadosCaixa &caixa = thread.caixa;
     if (textoLeitor.size() != TamanhoLeitura) {
         caixa.vERRO = Erros::ERROR_0019(textoLeitor);
         return leituraInvalida;
     }
     QString leitura = textoLeitor;
-    caixa.vERRO = identificarCaixa(thread, leitura.mid(9, 10));
-    if (!caixa.vERRO.isEmpty())
+    caixa.vERRO = identificarCaixa(leitura.mid(9, 10), caixa);
+    if (!caixa.vERRO.vazio())
         return leitura;
 
-    const QString peso = emGramas(janelaPesagem(thread));
-    thread.pesagemAtiva = false;
+    const int limite = caixa.leitura.linha ? caixa.leitura.linha->timeout_pesagem : 0;
+    const QString peso = emGramas(janelaPesagem(parada, limite, caixa, saida));
     if (peso.isEmpty())
         caixa.vERRO = Erros::ERROR_0002;
     else
@@ -102,7 +125,7 @@ QString LeitorSerial::lerCaixa(TThreadLeitura &thread, const QString &textoLeito
     return leitura;
 }
 
-QString LeitorSerial::identificarCaixa(TThreadLeitura &thread, const QString &preEtiqueta)
+ErroCaixa LeitorSerial::identificarCaixa(const QString &preEtiqueta, DadosCaixa &caixa)
 {
     if (preEtiqueta.isEmpty() || preEtiqueta == QLatin1String("0000000000"))
         return Erros::ERROR_0001;
@@ -119,38 +142,36 @@ QString LeitorSerial::identificarCaixa(TThreadLeitura &thread, const QString &pr
     query.bind(QStringLiteral("id_pre_etiqueta"), id).exec();
     if (!query.next())
         return Erros::ERROR_0004;
-    thread.caixa.vLinhaProducao = query.value(QStringLiteral("id_linha_producao")).toLongLong();
+    caixa.leitura.vLinhaProducao = query.value(QStringLiteral("id_linha_producao")).toLongLong();
 
-    const QSqlRecord linha = Consultas::linhaProducao(thread.caixa.vLinhaProducao);
-    if (linha.isEmpty())
+    const QSqlRecord registro = Consultas::linhaProducao(caixa.leitura.vLinhaProducao);
+    if (registro.isEmpty())
         return Erros::ERROR_0014;
-    vLimite = linha.value(QStringLiteral("timeout_pesagem")).toInt();
-    thread.vImprimiEtiquetaErro = linha.value(QStringLiteral("imprime_etiqueta_erro")).toInt();
-    thread.vEtiquetaOP = linha.value(QStringLiteral("pre_etiqueta_id_tabela_pcp")).toInt();
+    caixa.leitura.linha = LinhaProducao::deRegistro(registro);
+    caixa.leitura.vEtiquetaOP = caixa.leitura.linha->pre_etiqueta_id_tabela_pcp;
     return {};
 }
 
-QString LeitorSerial::janelaPesagem(TThreadLeitura &thread)
+QString LeitorSerial::janelaPesagem(std::stop_token parada, int limite, DadosCaixa &caixa, SaidaCiclo &saida)
 {
     PerifericosSerial &perifericos = *m_perifericos;
-    ContextoEstacao &contexto = thread.contexto();
     const bool rede = perifericos.parametroPeriferico.balancaComunicacao == QLatin1String("I");
-    const UltimoValor &campo = rede ? contexto.vRetornossClientBalanca : contexto.vRetornoComPortBalanca;
+    const UltimoValor &campo = rede ? m_contexto.vRetornossClientBalanca : m_contexto.vRetornoComPortBalanca;
 
-    thread.pesagemAtiva = true;
-    thread.enfileirarSincronizar();
-    const Relogio::time_point fim = Relogio::now() + std::chrono::milliseconds(std::max(vLimite, 0));
+    const JanelaAberta janela(perifericos.pesagemAtiva);
+    saida.processando();
+    const Relogio::time_point fim = Relogio::now() + std::chrono::milliseconds(std::max(limite, 0));
 
     QString peso;
     // One pass over a scale text: a network scale's text goes through the interpreter's framing first.
     const auto passo = [&](const QString &recebido) {
-        QString texto = recebido.trimmed();
+        QString texto = aparar(recebido);
         if (rede) {
             perifericos.objBalanca.setUltimaLeituraBalanca(QDateTime::currentDateTime());
             texto = perifericos.objBalanca.geraStringLeitura(recebido);
         }
         if (!texto.isEmpty())
-            peso = perifericos.LeituraGenerica(thread, texto);
+            peso = perifericos.LeituraGenerica(parada, texto, caixa.leitura.Peso_Gravar);
     };
 
     // The text the scale left before the window, then each one it sends until the window closes. Each text is
@@ -159,10 +180,10 @@ QString LeitorSerial::janelaPesagem(TThreadLeitura &thread)
     passo(textoAtual(campo, versao));
     while (Relogio::now() < fim) {
         const quint64 vista = versao;
-        const QString recebido = campo.esperarNovo(thread.parada(), versao, fim);
+        const QString recebido = campo.esperarNovo(parada, versao, fim);
         if (versao != vista) {
             passo(recebido);
-        } else if (thread.paradaSolicitada()) {
+        } else if (parada.stop_requested()) {
             // Stopped: the last pass sees the weighing closed when the station was stopped by the operator.
             passo(campo.ler());
             break;
@@ -171,13 +192,13 @@ QString LeitorSerial::janelaPesagem(TThreadLeitura &thread)
     return peso;
 }
 
-void LeitorSerial::DesconectarThread(TThreadLeitura &)
+void LeitorSerial::DesconectarThread()
 {
     if (m_perifericos)
         m_perifericos->fechar();
 }
 
-void LeitorSerial::Encerrar(TThreadLeitura &)
+void LeitorSerial::Encerrar()
 {
     if (m_perifericos)
         m_perifericos->fechar();

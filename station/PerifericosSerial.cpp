@@ -3,34 +3,19 @@
 #include "AvisoPeriferico.h"
 #include "ContextoEstacao.h"
 #include "Error.h"
+#include "Espera.h"
+#include "LinkSerial.h"
+#include "LinkTcpCliente.h"
 #include "PacketFramer.h"
-#include "PortaSerial.h"
 #include "RotinasPeriferico.h"
-#include "TThreadLeitura.h"
 
 #include <QLocale>
-#include <QTcpSocket>
-
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace korva::station {
 
 using namespace korva::peripherals;
 
 namespace {
-
-// A pause that a stop request cuts short.
-void pausar(std::stop_token parada, int milissegundos)
-{
-    if (milissegundos <= 0)
-        return;
-    std::mutex mutex;
-    std::condition_variable_any condicao;
-    std::unique_lock trava(mutex);
-    condicao.wait_for(trava, parada, std::chrono::milliseconds(milissegundos), [] { return false; });
-}
 
 // A packet text of one character code; none for 0.
 QString caracter(qint32 codigo)
@@ -49,8 +34,8 @@ PerifericosSerial::~PerifericosSerial() = default;
 
 void PerifericosSerial::criarLeitor()
 {
-    ComPortLeitor = new PortaSerial(m_dono.get());
-    ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
+    ComPortLeitor = new LinkSerial(m_dono.get());
+    ComPortLeitor->porta().setObjectName(QStringLiteral("ComPortLeitor"));
     DataPacketLeitor = new PacketFramer(m_dono.get());
     ContextoEstacao *contexto = &m_contexto;
     QObject::connect(DataPacketLeitor, &PacketFramer::pacote, m_dono.get(),
@@ -59,21 +44,40 @@ void PerifericosSerial::criarLeitor()
 
 void PerifericosSerial::criarBalanca()
 {
-    ComPortBalanca = new PortaSerial(m_dono.get());
-    ComPortBalanca->setObjectName(QStringLiteral("ComPortBalanca"));
+    ComPortBalanca = new LinkSerial(m_dono.get());
+    ComPortBalanca->porta().setObjectName(QStringLiteral("ComPortBalanca"));
     DataPacketBalanca = new PacketFramer(m_dono.get());
-    ssClientBalanca = new QTcpSocket(m_dono.get());
+    // The interpreter's stored positions count the scale's delimiters.
+    DataPacketBalanca->setIncluirDelimitadores(true);
+    ssClientBalanca = new LinkTcpCliente(m_dono.get());
     ContextoEstacao *contexto = &m_contexto;
     QObject::connect(DataPacketBalanca, &PacketFramer::pacote, m_dono.get(),
         [contexto](const QString &pacote) { contexto->DataPacketBalancaPacket(pacote); });
-    QTcpSocket *socket = ssClientBalanca;
-    QObject::connect(socket, &QTcpSocket::readyRead, m_dono.get(),
-        [contexto, socket] { contexto->ssClientBalancaRead(QString::fromLatin1(socket->readAll())); });
-    // A failing network scale shows up as a box without weight; the socket error itself is only logged.
-    QObject::connect(socket, &QTcpSocket::errorOccurred, m_dono.get(), [socket](QAbstractSocket::SocketError) {
-        qCDebug(lcPeripherals) << "network scale:" << socket->errorString();
-    });
+    QObject::connect(ssClientBalanca, &LinkDispositivo::recebido, m_dono.get(),
+        [contexto](const QByteArray &dados) { contexto->ssClientBalancaRead(QString::fromLatin1(dados)); });
+    // A failing network scale shows up as a box without weight; the link's error itself is only logged.
+    QObject::connect(ssClientBalanca, &LinkDispositivo::erro, m_dono.get(),
+        [](const QString &mensagem) { qCDebug(lcPeripherals) << "network scale:" << mensagem; });
     objBalanca = TBalanca();
+}
+
+void PerifericosSerial::anexarLinks(LinkDispositivo *leitor, LinkDispositivo *balanca)
+{
+    if (!DataPacketLeitor)
+        criarLeitor();
+    if (!DataPacketBalanca)
+        criarBalanca();
+    DataPacketLeitor->setInicio(parametroPeriferico.StringInicioLeitor);
+    DataPacketLeitor->setFim(parametroPeriferico.StringFimLeitor);
+    DataPacketLeitor->anexar(leitor);
+    configurarFramerBalanca();
+    DataPacketBalanca->anexar(balanca);
+}
+
+void PerifericosSerial::configurarFramerBalanca()
+{
+    DataPacketBalanca->setInicio(caracter(parametroPeriferico.CaracterInicio));
+    DataPacketBalanca->setFim(caracter(parametroPeriferico.CaracterFim));
 }
 
 void PerifericosSerial::CriaListaBalanca(int codigoEmpresa, const QString &estacao)
@@ -85,15 +89,15 @@ void PerifericosSerial::CriaListaBalanca(int codigoEmpresa, const QString &estac
         TParametrizacaoPeriferico item;
         CarregarParametrizacaoPeriferico(codigoEmpresa, estacao, qint32(porta.ID_PARAMETRO_BALANCA_ITEM), item);
         if (item.balancaComunicacao == QLatin1String("S"))
-            FListaDeBalanca.insert(porta.INDICE, new PortaSerial(m_dono.get()));
+            FListaDeBalanca.insert(porta.INDICE, new LinkSerial(m_dono.get()));
         else if (item.balancaComunicacao == QLatin1String("I"))
-            FListaDeBalanca.insert(porta.INDICE, new QTcpSocket(m_dono.get()));
+            FListaDeBalanca.insert(porta.INDICE, new LinkTcpCliente(m_dono.get()));
     }
 }
 
 void PerifericosSerial::SetarConfiguracaoLeitor()
 {
-    ConectarLeitor(ComPortLeitor, DataPacketLeitor, parametroPeriferico);
+    ConectarLeitor(*ComPortLeitor, DataPacketLeitor, parametroPeriferico);
 }
 
 void PerifericosSerial::SetarConfiguracaoBalancaGenerica()
@@ -117,42 +121,40 @@ void PerifericosSerial::SetarConfiguracaoBalanca(const BalancasEstacao::Balanca 
         DesconectarPeriferico(ssClientBalanca);
         // The list has no serial port at that position when the port's first item is not a serial scale: the
         // scale then keeps its own port, which the parameters point at the same device.
-        if (auto *daLista = qobject_cast<PortaSerial *>(FListaDeBalanca.value(padrao.INDICE))) {
-            ComPortBalanca = daLista;
-            ComPortBalanca->setObjectName(QStringLiteral("ComPortBalanca"));
+        LinkDispositivo *daLista = FListaDeBalanca.value(padrao.INDICE);
+        if (daLista && daLista->tipo() == LinkDispositivo::Tipo::Serial) {
+            ComPortBalanca = static_cast<LinkSerial *>(daLista);
+            ComPortBalanca->porta().setObjectName(QStringLiteral("ComPortBalanca"));
         }
-        DataPacketBalanca->setInicio(caracter(parametroPeriferico.CaracterInicio));
-        DataPacketBalanca->setFim(caracter(parametroPeriferico.CaracterFim));
+        configurarFramerBalanca();
         DataPacketBalanca->anexar(ComPortBalanca);
-        if (ComPortBalanca->isOpen())
-            ComPortBalanca->close();
-        ConectarBalanca(ComPortBalanca, parametroPeriferico);
+        ConectarBalanca(*ComPortBalanca, parametroPeriferico);
         parametroPeriferico.id_parametro_balanca_item = double(padrao.ID_PARAMETRO_BALANCA_ITEM);
         DetectarPortaBalanca(parametroPeriferico, ComPortBalanca);
-    } else if (parametroPeriferico.balancaComunicacao == QLatin1String("I")
-        && ssClientBalanca->state() != QAbstractSocket::ConnectedState) {
+    } else if (parametroPeriferico.balancaComunicacao == QLatin1String("I") && !ssClientBalanca->aberto()) {
         DesconectarPeriferico(ComPortBalanca);
-        ConectarBalanca(ssClientBalanca, parametroPeriferico);
+        ConectarBalanca(*ssClientBalanca, parametroPeriferico);
         VerificarConexaoSocket(ssClientBalanca);
     }
 }
 
 void PerifericosSerial::fechar()
 {
+    pesagemAtiva = false;
     DesconectarPeriferico(ComPortLeitor);
     DesconectarPeriferico(ComPortBalanca);
     DesconectarPeriferico(ssClientBalanca);
 }
 
-QString PerifericosSerial::LeituraGenerica(TThreadLeitura &thread, const QString &bruto)
+QString PerifericosSerial::LeituraGenerica(std::stop_token parada, const QString &bruto, double &pesoGravar)
 {
-    if (!thread.pesagemAtiva)
+    if (!pesagemAtiva)
         return {};
     try {
-        thread.Peso_Gravar = 0;
-        pausar(thread.parada(), parametroPeriferico.TempoEspera);
+        pesoGravar = 0;
+        pausar(parada, std::chrono::milliseconds(parametroPeriferico.TempoEspera));
         objBalanca.processarString(bruto);
-        thread.Peso_Gravar = double(objBalanca.Peso());
+        pesoGravar = double(objBalanca.Peso());
         // Whether the interpreter calls it stable or not, the weight it holds is the reading.
         return textoDoNumero(objBalanca.Peso());
     } catch (const std::exception &erro) {
@@ -164,13 +166,13 @@ QString PerifericosSerial::LeituraGenerica(TThreadLeitura &thread, const QString
 
 void PerifericosSerial::limparBuffers()
 {
-    // The ports belong to the GUI thread; a call still pending when the components go is dropped with them.
+    // The links belong to the GUI thread; a call still pending when they go is dropped with them.
     QMetaObject::invokeMethod(
         m_dono.get(),
         [this] {
-            for (PortaSerial *porta : { ComPortLeitor, ComPortBalanca })
-                if (porta && porta->isOpen())
-                    porta->clear();
+            for (LinkSerial *porta : { ComPortLeitor, ComPortBalanca })
+                if (porta)
+                    porta->limpar();
         },
         Qt::QueuedConnection);
 }

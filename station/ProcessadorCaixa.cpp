@@ -1,32 +1,34 @@
 #include "ProcessadorCaixa.h"
 
-#include "Error.h"
-#include "TThreadLeitura.h"
-
-#include <QString>
+#include "DadosCaixa.h"
+#include "VerificarCaixa.h"
 
 namespace korva::station {
 
 namespace {
 
-class ProcessadorIndisponivel : public ProcessadorCaixa
+class ProcessadorEstacao : public ProcessadorCaixa
 {
 public:
-    void VerificarEGravar(TThreadLeitura &thread) override
+    bool VerificarEGravar(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida) override
     {
         // A reading the reader refused already carries its error: the cycle records it and goes on.
-        if (!thread.caixa.vERRO.isEmpty())
-            return;
-        // A box that cannot be checked must not pass silently: this ends the run with an error row.
-        throw Error(QStringLiteral("A verificação e a gravação de caixas não estão disponíveis nesta estação."));
+        if (!caixa.vERRO.vazio())
+            return false;
+        VerificarCaixa(execucao, caixa, saida);
+        if (!caixa.vERRO.vazio())
+            return false;
+        // Order resolution, lot separation, recording (one transaction) and the label job follow here, each a
+        // step of its own over the same box.
+        return true;
     }
 };
 
 } // namespace
 
-std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixa(TThreadLeitura &)
+std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixa()
 {
-    return std::make_unique<ProcessadorIndisponivel>();
+    return std::make_unique<ProcessadorEstacao>();
 }
 
 } // namespace korva::station

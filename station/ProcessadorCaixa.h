@@ -4,18 +4,21 @@
 
 namespace korva::station {
 
-class TThreadLeitura;
+struct DadosCaixa;
+struct ExecucaoEstacao;
+class SaidaCiclo;
 
-// Checks the box the reading thread has just read and records it, or leaves the reason it was refused in the
-// box's error. Runs on the reading thread; a recorded box ends with TThreadLeitura::caixaConcluida().
+// Takes a box the reader has just read through the steps that check and record it. Reading thread. Gives true
+// when the box was recorded; otherwise the reason it was refused is in the box's error.
 class ProcessadorCaixa
 {
 public:
     virtual ~ProcessadorCaixa() = default;
-    virtual void VerificarEGravar(TThreadLeitura &thread) = 0;
+    virtual bool VerificarEGravar(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida) = 0;
 };
 
-// The station's box checks and recording.
-std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixa(TThreadLeitura &thread);
+// The station's own steps, in their order: identification and checks, order resolution, lot separation,
+// recording, label job.
+std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixa();
 
 } // namespace korva::station

@@ -36,12 +36,13 @@ QVariant dataHora(const QVariant &valor)
 LinhaProducaoAutomatica linhaDaCaixa(const DadosCaixa &caixa, qint64 linhaJanela)
 {
     LinhaProducaoAutomatica linha;
-    linha.id_linha_producao = caixa.vLinhaProducao != 0 ? caixa.vLinhaProducao : linhaJanela;
-    linha.string_plc = texto(caixa.FRetorno);
-    linha.id_tabela_pcp = numero(caixa.numero_op);
-    linha.id_pre_etiqueta = numero(caixa.FNumeroCaixa);
-    linha.id_lote_entrada = caixa.vIdLoteEntrada > 0 ? QVariant(qlonglong(caixa.vIdLoteEntrada)) : nulo();
-    linha.data_producao = dataHora(caixa.data_producao);
+    linha.id_linha_producao = caixa.leitura.vLinhaProducao != 0 ? caixa.leitura.vLinhaProducao : linhaJanela;
+    linha.string_plc = texto(caixa.leitura.FRetorno);
+    linha.id_tabela_pcp = numero(caixa.ordem.numero_op);
+    linha.id_pre_etiqueta = numero(caixa.leitura.FNumeroCaixa);
+    linha.id_lote_entrada
+        = caixa.gravacao.vIdLoteEntrada > 0 ? QVariant(qlonglong(caixa.gravacao.vIdLoteEntrada)) : nulo();
+    linha.data_producao = dataHora(caixa.ordem.data_producao);
     return linha;
 }
 
@@ -78,9 +79,9 @@ void GravarProducaoAutomatica(qint64 id, const LinhaProducaoAutomatica &linha, c
 LinhaProducaoAutomatica linhaDeRecusa(const DadosCaixa &caixa, qint64 linhaJanela)
 {
     LinhaProducaoAutomatica linha = linhaDaCaixa(caixa, linhaJanela);
-    linha.mensagem_erro = caixa.vERRO;
+    linha.mensagem_erro = caixa.vERRO.texto;
     // A pre-label that does not exist is not written as if it did.
-    if (caixa.vERRO == Erros::ERROR_0004)
+    if (caixa.vERRO.codigo == Erros::ERROR_0004.codigo)
         linha.id_pre_etiqueta = nulo();
     return linha;
 }
@@ -88,7 +89,7 @@ LinhaProducaoAutomatica linhaDeRecusa(const DadosCaixa &caixa, qint64 linhaJanel
 LinhaProducaoAutomatica linhaDeErroGeral(const DadosCaixa &caixa, const QString &mensagem, qint64 linhaJanela)
 {
     LinhaProducaoAutomatica linha = linhaDaCaixa(caixa, linhaJanela);
-    linha.mensagem_erro = Erros::ERROR_9999 + QLatin1Char('-') + mensagem;
+    linha.mensagem_erro = Erros::ERROR_9999_com(mensagem).texto;
     return linha;
 }
 

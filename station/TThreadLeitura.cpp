@@ -1,10 +1,8 @@
 #include "TThreadLeitura.h"
 
-#include "CatalogoErros.h"
 #include "Error.h"
 #include "ExceptionGuard.h"
 #include "Fornecedor.h"
-#include "ProducaoAutomatica.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,21 +20,23 @@ namespace {
 QMutex vivasMutex;
 QSet<TThreadLeitura *> vivas;
 
+// How long the destructor waits for a cycle that is still running (a box being recorded).
+constexpr int esperaNoFim = 30000;
+
 } // namespace
 
 TThreadLeitura::TThreadLeitura(std::shared_ptr<ContextoEstacao> contexto, const FabricaLeitor &fabricaLeitor,
     const FabricaProcessador &fabricaProcessador)
     : m_contexto(std::move(contexto))
+    , m_execucao(montarExecucao(*m_contexto))
+    , m_leitor(fabricaLeitor(m_execucao, *m_contexto))
+    , m_processador(fabricaProcessador())
+    , m_ciclo(m_execucao, *m_contexto, *m_leitor, *m_processador, *this)
 {
-    const QSqlRecord linha = m_contexto->linhaAtual.ler();
-    vEsteira = linha.value(QStringLiteral("fornecedor_esteira_automat")).toString();
-    vImprimiEtiquetaErro = linha.value(QStringLiteral("imprime_etiqueta_erro")).toInt();
-    m_leitor = fabricaLeitor(*this);
-    m_processador = fabricaProcessador(*this);
-    m_leitor->VerificarPerifericos(*this);
+    m_leitor->VerificarPerifericos(m_execucao);
 
     // The reader closes what it opened before the window hears of the end; the object goes after both.
-    connect(this, &QThread::finished, this, [this] { guard(this, [this] { m_leitor->Encerrar(*this); }); });
+    connect(this, &QThread::finished, this, [this] { guard(this, [this] { m_leitor->Encerrar(); }); });
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     aguardarNaSaida();
     QMutexLocker trava(&vivasMutex);
@@ -65,7 +65,8 @@ TThreadLeitura::~TThreadLeitura()
     }
     if (isRunning()) {
         solicitarParada();
-        wait();
+        if (!wait(QDeadlineTimer(esperaNoFim)))
+            qCWarning(lcLeitura) << "a reading thread did not end in time";
     }
 }
 
@@ -91,17 +92,9 @@ void TThreadLeitura::solicitarParada()
     m_parada.request_stop();
 }
 
-void TThreadLeitura::LimparDadosCaixa()
-{
-    caixa = DadosCaixa {};
-    m_contexto->vRetornoComPortLeitor.limpar();
-    m_contexto->vRetornoComPortBalanca.limpar();
-}
-
 void TThreadLeitura::DesconectarThread()
 {
-    pesagemAtiva = false;
-    m_leitor->DesconectarThread(*this);
+    m_leitor->DesconectarThread();
 }
 
 void TThreadLeitura::Monitoragem(const QString &mensagem)
@@ -109,31 +102,17 @@ void TThreadLeitura::Monitoragem(const QString &mensagem)
     emit monitoragem(mensagem, QDateTime::currentDateTime());
 }
 
-void TThreadLeitura::caixaConcluida()
-{
-    enfileirar(&TThreadLeitura::Aguardando);
-    enfileirar(&TThreadLeitura::ExecutaBotaoAtualizar);
-}
-
-void TThreadLeitura::enfileirarSincronizar()
-{
-    enfileirar(&TThreadLeitura::Sincronizar);
-}
-
 void TThreadLeitura::run()
 {
-    enfileirar(&TThreadLeitura::Aguardando);
-    FStringAnterior.clear();
-    aleatorio.seed(quint32(QDateTime::currentMSecsSinceEpoch()));
+    m_ciclo.iniciar();
     try {
         while (!paradaSolicitada())
-            cicloCaixa();
+            m_ciclo.executar(parada());
     } catch (const std::exception &erro) {
-        RegistrarErroGeral(messageOf(erro));
+        m_ciclo.encerrarComErro(messageOf(erro));
     } catch (...) {
-        RegistrarErroGeral(QStringLiteral("Erro desconhecido"));
+        m_ciclo.encerrarComErro(QStringLiteral("Erro desconhecido"));
     }
-    pesagemAtiva = false;
     // The peripherals are closed on the GUI thread once this returns (Encerrar); the statements of the run used
     // short-lived queries on this thread's own connection, which closes with the thread.
     Monitoragem(QStringLiteral("Finally do execute LiberaQuerys"));
@@ -141,57 +120,24 @@ void TThreadLeitura::run()
     solicitarParada();
 }
 
-void TThreadLeitura::cicloCaixa()
+void TThreadLeitura::aguardando()
 {
-    LimparDadosCaixa();
-    caixa.FRetorno = m_leitor->LeituraEsteira(*this);
-    if (!caixa.FRetorno.isEmpty()) {
-        Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + caixa.FRetorno);
-        enfileirar(&TThreadLeitura::Sincronizar);
-        if (Fornecedor::guardaLeituraAnterior(vEsteira))
-            FStringAnterior = caixa.FRetorno;
-        m_processador->VerificarEGravar(*this);
-    }
-    if (!caixa.vERRO.isEmpty())
-        RegistrarRecusa();
+    enfileirar(&TThreadLeitura::Aguardando);
 }
 
-qint64 TThreadLeitura::linhaJanela() const
+void TThreadLeitura::processando()
 {
-    return m_contexto->linhaAtual.ler().value(QStringLiteral("id_linha_producao")).toLongLong();
+    enfileirar(&TThreadLeitura::Sincronizar);
 }
 
-void TThreadLeitura::RegistrarRecusa()
+void TThreadLeitura::recarregarGrade()
 {
-    if (Fornecedor::guardaLeituraAnterior(vEsteira))
-        FStringAnterior = caixa.FRetorno;
-    const qint64 id = ProximoIdProducaoAutomatica();
-    GravarProducaoAutomatica(id, linhaDeRecusa(caixa, linhaJanela()));
-    // The row is written whatever becomes of the label; a failed label is not the box's outcome.
-    if (vImprimiEtiquetaErro == 1 && m_contexto->ImpressaoErro)
-        m_contexto->ImpressaoErro(1, QString::number(id), idioma_padrao);
-    m_leitor->RespostaRecusa(*this, caixa.vERRO);
-    caixaConcluida();
-}
-
-void TThreadLeitura::RegistrarErroGeral(const QString &mensagem)
-{
-    Monitoragem(mensagem);
-    caixa.vERRO = Erros::ERROR_9999;
-    // Nothing may escape from here: the run is already ending, and the row must still be attempted.
-    try {
-        m_leitor->RespostaErroGeral(*this, caixa.vERRO + QLatin1Char('-') + mensagem);
-    } catch (const std::exception &erro) {
-        Monitoragem(messageOf(erro));
-    }
-    m_contexto->vErroThread = true;
-    try {
-        GravarProducaoAutomatica(ProximoIdProducaoAutomatica(), linhaDeErroGeral(caixa, mensagem, linhaJanela()));
-    } catch (const std::exception &erro) {
-        qCWarning(lcLeitura).noquote() << "error row not recorded:" << messageOf(erro);
-        Monitoragem(messageOf(erro));
-    }
     enfileirar(&TThreadLeitura::ExecutaBotaoAtualizar);
+}
+
+bool TThreadLeitura::etiquetaErro(const DadosCaixa &, int quantidade, const QString &numeroCaixa, double idioma)
+{
+    return m_contexto->ImpressaoErro && m_contexto->ImpressaoErro(quantidade, numeroCaixa, idioma);
 }
 
 void TThreadLeitura::enfileirar(void (TThreadLeitura::*passo)())
@@ -203,14 +149,14 @@ void TThreadLeitura::enfileirar(void (TThreadLeitura::*passo)())
 
 void TThreadLeitura::Aguardando()
 {
-    m_leitor->Aguardando(*this);
-    emit statusAlterado(Fornecedor::textoAguardando(vEsteira));
+    m_leitor->Aguardando();
+    emit statusAlterado(Fornecedor::textoAguardando(m_execucao.vEsteira));
 }
 
 void TThreadLeitura::Sincronizar()
 {
-    m_leitor->Sincronizar(*this);
-    emit statusAlterado(Fornecedor::textoProcessando(vEsteira));
+    m_leitor->Sincronizar();
+    emit statusAlterado(Fornecedor::textoProcessando(m_execucao.vEsteira));
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar()

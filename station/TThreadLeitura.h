@@ -1,63 +1,44 @@
 #pragma once
 
+#include "CicloCaixa.h"
 #include "ContextoEstacao.h"
-#include "DadosCaixa.h"
+#include "ExecucaoEstacao.h"
 #include "LeitorCaixa.h"
 #include "ProcessadorCaixa.h"
+#include "SaidaCiclo.h"
 
 #include <QDateTime>
-#include <QRandomGenerator>
 #include <QThread>
-#include <QVariant>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <stop_token>
 
 namespace korva::station {
 
-// The station's worker: repeats the box cycle (wait for a reading, check and record the box, report back) until
-// it is told to stop or an unexpected error breaks the cycle. It reaches the window only through its signals and
-// the shared context; it frees itself once its cycle has ended.
-class TThreadLeitura : public QThread
+// The station's worker. It owns only its life: built on the GUI thread for one run (the run's values, the
+// supplier's reader with its peripherals opened), it repeats the box cycle until told to stop or broken by an
+// unexpected error, and hands over to the window when it ends; it frees itself afterwards. It reaches the
+// window only through its signals and the shared context.
+class TThreadLeitura : public QThread, private SaidaCiclo
 {
     Q_OBJECT
 public:
-    using FabricaLeitor = std::function<std::unique_ptr<LeitorCaixa>(TThreadLeitura &)>;
-    using FabricaProcessador = std::function<std::unique_ptr<ProcessadorCaixa>(TThreadLeitura &)>;
+    using FabricaLeitor = std::function<std::unique_ptr<LeitorCaixa>(ExecucaoEstacao &, ContextoEstacao &)>;
+    using FabricaProcessador = std::function<std::unique_ptr<ProcessadorCaixa>()>;
 
     // GUI thread: prepares a run for the context's current line and opens the supplier's peripherals, which may
     // throw (the thread is then not created).
     explicit TThreadLeitura(std::shared_ptr<ContextoEstacao> contexto,
         const FabricaLeitor &fabricaLeitor = criarLeitorFornecedor,
         const FabricaProcessador &fabricaProcessador = criarProcessadorCaixa);
+    // Waits, bounded, for a cycle still running.
     ~TThreadLeitura() override;
 
-    // Conveyor supplier of the run ("Aplipack", "Asuan", "Torfresma", "WR Automação", or a serial station).
-    QString vEsteira;
-    // 1 when a refused box gets an error label.
-    int vImprimiEtiquetaErro = 0;
-    // Read string of the previous cycle, for suppliers that may repeat one.
-    QString FStringAnterior;
-    QVariant utiliza_rendimento;
-    double idioma = 0;
-    double idioma_padrao = 0;
-    // A weighing window is open; cleared from the GUI thread when the station stops.
-    std::atomic<bool> pesagemAtiva { false };
-    // Last weight taken, in kilograms.
-    double Peso_Gravar = 0;
-    // The company's habilitado_ue parameter equals 1.
-    bool vHabilitado_UE = false;
-    // The box's line takes the production order from the pre-label (the line's pre_etiqueta_id_tabela_pcp).
-    int vEtiquetaOP = 0;
-    // The box of the current cycle.
-    DadosCaixa caixa;
-    // Seeded from the clock when the run starts (sample positions).
-    QRandomGenerator aleatorio;
-
+    const ExecucaoEstacao &execucao() const { return m_execucao; }
     ContextoEstacao &contexto() const { return *m_contexto; }
     LeitorCaixa &leitor() const { return *m_leitor; }
+    const CicloCaixa &ciclo() const { return m_ciclo; }
 
     // The stop request, for the waits of the box reading.
     std::stop_token parada() const { return m_parada.get_token(); }
@@ -65,16 +46,12 @@ public:
     // Tells the thread to stop: it ends after its current step; every wait on the stop request returns at once.
     void solicitarParada();
 
-    // Clears the box of the cycle and the serial receive fields.
-    void LimparDadosCaixa();
+    // GUI thread, before the start: clears the box of the cycle and the serial receive fields.
+    void LimparDadosCaixa() { m_ciclo.LimparDadosCaixa(); }
     // GUI thread: closes the supplier's peripherals (the window's stop).
     void DesconectarThread();
     // Any thread: a line of the window's diagnostic log, stamped now.
     void Monitoragem(const QString &mensagem);
-    // Reading thread: a box recorded, back to waiting and the grid reloaded.
-    void caixaConcluida();
-    // Reading thread: the processing status, as when a reading arrives (a box being weighed).
-    void enfileirarSincronizar();
 
     // Tells every reading thread still running to stop and waits for them up to the given time; true when all
     // have ended. For the module's exit.
@@ -93,10 +70,13 @@ protected:
 
 private:
     static void aguardarNaSaida();
-    void cicloCaixa();
-    void RegistrarRecusa();
-    void RegistrarErroGeral(const QString &mensagem);
-    qint64 linhaJanela() const;
+
+    // What the cycle asks of the window, carried to the GUI thread.
+    void aguardando() override;
+    void processando() override;
+    void recarregarGrade() override;
+    void log(const QString &mensagem) override { Monitoragem(mensagem); }
+    bool etiquetaErro(const DadosCaixa &caixa, int quantidade, const QString &numeroCaixa, double idioma) override;
 
     // Run on the GUI thread, queued by the cycle.
     void Aguardando();
@@ -105,8 +85,10 @@ private:
     void enfileirar(void (TThreadLeitura::*passo)());
 
     std::shared_ptr<ContextoEstacao> m_contexto;
+    ExecucaoEstacao m_execucao;
     std::unique_ptr<LeitorCaixa> m_leitor;
     std::unique_ptr<ProcessadorCaixa> m_processador;
+    CicloCaixa m_ciclo;
     std::stop_source m_parada;
 };
 

@@ -1,4 +1,6 @@
 #include "DispositivosDeTeste.h"
+#include "LinkTcpCliente.h"
+#include "LinkTcpServidor.h"
 #include "RotinasPeriferico.h"
 #include "TBalanca.h"
 
@@ -42,20 +44,21 @@ void TestBalancaRede::conectaEVerifica()
     QTcpServer servidor;
     QVERIFY(servidor.listen(QHostAddress::LocalHost));
     AvisosGravados avisos;
-    QTcpSocket socket;
-    QVERIFY(!ConectarBalanca(&socket, balancaDeRede(servidor.serverPort())));
-    QVERIFY(VerificarConexaoSocket(&socket));
+    LinkTcpCliente link;
+    QTcpSocket &socket = link.socket();
+    QVERIFY(!ConectarBalanca(link, balancaDeRede(servidor.serverPort())));
+    QVERIFY(VerificarConexaoSocket(&link));
     QVERIFY(servidor.waitForNewConnection(5000));
     QTcpSocket *lado = servidor.nextPendingConnection();
     QVERIFY(lado);
 
     // Connecting again drops the old connection first.
     QSignalSpy caiu(lado, &QTcpSocket::disconnected);
-    QVERIFY(!ConectarBalanca(&socket, balancaDeRede(servidor.serverPort())));
-    QVERIFY(VerificarConexaoSocket(&socket));
+    QVERIFY(!ConectarBalanca(link, balancaDeRede(servidor.serverPort())));
+    QVERIFY(VerificarConexaoSocket(&link));
     QTRY_COMPARE_WITH_TIMEOUT(caiu.count(), 1, 5000);
 
-    DesconectarPeriferico(&socket);
+    DesconectarPeriferico(&link);
     QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(avisos.tomar(), QStringList());
 }
@@ -69,9 +72,9 @@ void TestBalancaRede::portaFechadaAvisa()
         livre = servidor.serverPort();
     }
     AvisosGravados avisos;
-    QTcpSocket socket;
-    QVERIFY(!ConectarBalanca(&socket, balancaDeRede(livre)));
-    QVERIFY(!VerificarConexaoSocket(&socket));
+    LinkTcpCliente link;
+    QVERIFY(!ConectarBalanca(link, balancaDeRede(livre)));
+    QVERIFY(!VerificarConexaoSocket(&link));
     const auto lista = avisos.tomarAvisos();
     QCOMPARE(lista.size(), 1);
     QCOMPARE(lista.at(0).texto,
@@ -83,15 +86,14 @@ void TestBalancaRede::portaFechadaAvisa()
 
 void TestBalancaRede::desconectarServidorFechaClientes()
 {
-    QTcpServer servidor;
-    QVERIFY(servidor.listen(QHostAddress::LocalHost));
+    LinkTcpServidor servidor;
+    QVERIFY(servidor.abrir());
     QTcpSocket cliente;
-    cliente.connectToHost(QHostAddress::LocalHost, servidor.serverPort());
+    cliente.connectToHost(QHostAddress::LocalHost, servidor.porta());
     QVERIFY(cliente.waitForConnected(5000));
-    QVERIFY(servidor.waitForNewConnection(5000));
-    QVERIFY(servidor.nextPendingConnection());
+    QTRY_COMPARE_WITH_TIMEOUT(servidor.conexoes(), 1, 5000);
     DesconectarPeriferico(&servidor);
-    QVERIFY(!servidor.isListening());
+    QVERIFY(!servidor.aberto());
     QTRY_COMPARE_WITH_TIMEOUT(cliente.state(), QAbstractSocket::UnconnectedState, 5000);
 }
 
@@ -104,9 +106,9 @@ void TestBalancaRede::simuladorDeRedeDaPesoEstavel()
                      QStringLiteral("--fim"), QStringLiteral("0"), QStringLiteral("--peso"), QStringLiteral("7.5") }),
         qPrintable(simulador.erro));
     AvisosGravados avisos;
-    QTcpSocket socket;
-    ConectarBalanca(&socket, balancaDeRede(simulador.porta()));
-    QVERIFY(VerificarConexaoSocket(&socket));
+    LinkTcpCliente link;
+    ConectarBalanca(link, balancaDeRede(simulador.porta()));
+    QVERIFY(VerificarConexaoSocket(&link));
 
     TBalanca balanca;
     balanca.setCaracterInicioString(2);
@@ -117,8 +119,8 @@ void TestBalancaRede::simuladorDeRedeDaPesoEstavel()
     balanca.setTamanhoPeso(6);
     balanca.setCasasDecimaisPeso(3);
     balanca.setUtilizaEstabilizacaoBalanca(1);
-    connect(&socket, &QTcpSocket::readyRead, this, [&] {
-        QString quadro = balanca.geraStringLeitura(QString::fromLatin1(socket.readAll()));
+    connect(&link, &LinkDispositivo::recebido, this, [&](const QByteArray &dados) {
+        QString quadro = balanca.geraStringLeitura(QString::fromLatin1(dados));
         while (!quadro.isEmpty()) {
             balanca.processarString(quadro);
             quadro = balanca.geraStringLeitura(QString());

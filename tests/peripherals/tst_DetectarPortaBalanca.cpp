@@ -1,4 +1,5 @@
 #include "DispositivosDeTeste.h"
+#include "LinkSerial.h"
 #include "PortaSerial.h"
 #include "Query.h"
 #include "RotinasPeriferico.h"
@@ -34,12 +35,15 @@ void balancaDaEstacao(int detectar)
 
 // Detection as the scale set-up runs it: the record of the default item, the port on its configured name.
 // Gives the port left open and the warnings shown.
-QPair<QString, QStringList> detectar(TParametrizacaoPeriferico &p, PortaSerial &porta)
+QPair<QString, QStringList> detectar(TParametrizacaoPeriferico &p, LinkSerial &link)
 {
     korva::test::AvisosGravados avisos;
-    porta.setPorta(p.PortaComunicacao);
-    DetectarPortaBalanca(p, &porta);
-    return { porta.porta(), avisos.tomar() };
+    link.porta().setPorta(p.PortaComunicacao);
+    bool concluida = false;
+    DetectarPortaBalanca(p, &link, [&] { concluida = true; });
+    if (!QTest::qWaitFor([&] { return concluida; }, 20000))
+        return { QStringLiteral("(detection did not end)"), {} };
+    return { link.porta().porta(), avisos.tomar() };
 }
 
 TParametrizacaoPeriferico carregar()
@@ -112,10 +116,10 @@ void TestDetectarPortaBalanca::gravaAPortaNumeradaQueResponde()
 
     TParametrizacaoPeriferico p = carregar();
     QCOMPARE(p.PortaComunicacao, QStringLiteral("COM3"));
-    PortaSerial porta;
-    QCOMPARE(detectar(p, porta), qMakePair(QStringLiteral("COM7"), QStringList()));
+    LinkSerial link;
+    QCOMPARE(detectar(p, link), qMakePair(QStringLiteral("COM7"), QStringList()));
     QCOMPARE(portaGravada(), QStringLiteral("COM7"));
-    QVERIFY(porta.isOpen());
+    QVERIFY(link.aberto());
 }
 
 void TestDetectarPortaBalanca::portaConfiguradaRespondendoNadaMuda()
@@ -129,8 +133,8 @@ void TestDetectarPortaBalanca::portaConfiguradaRespondendoNadaMuda()
     QVERIFY2(balanca.balancaEm(falando.b), qPrintable(balanca.erro));
 
     TParametrizacaoPeriferico p = carregar();
-    PortaSerial porta;
-    QCOMPARE(detectar(p, porta), qMakePair(QStringLiteral("COM3"), QStringList()));
+    LinkSerial link;
+    QCOMPARE(detectar(p, link), qMakePair(QStringLiteral("COM3"), QStringList()));
     QCOMPARE(portaGravada(), QStringLiteral("com3"));
 }
 
@@ -143,14 +147,14 @@ void TestDetectarPortaBalanca::vintePortasCaladasAvisam()
     korva::test::definirAlias(QStringLiteral("COM3"), calado.a);
 
     TParametrizacaoPeriferico p = carregar();
-    PortaSerial porta;
+    LinkSerial link;
     // The port is left on the last one tried.
-    QCOMPARE(detectar(p, porta), qMakePair(QStringLiteral("COM20"), QStringList { NaoLocalizada }));
+    QCOMPARE(detectar(p, link), qMakePair(QStringLiteral("COM20"), QStringList { NaoLocalizada }));
     QCOMPARE(portaGravada(), QStringLiteral("com3"));
 
     // Without the detection flag nothing is probed.
     p.detectar_porta_serial = 0;
-    QCOMPARE(detectar(p, porta), qMakePair(QStringLiteral("COM3"), QStringList()));
+    QCOMPARE(detectar(p, link), qMakePair(QStringLiteral("COM3"), QStringList()));
 }
 
 QTEST_GUILESS_MAIN(TestDetectarPortaBalanca)

@@ -1,9 +1,10 @@
+#include "LinkMemoria.h"
 #include "PacketFramer.h"
 
-#include <QBuffer>
 #include <QSignalSpy>
 #include <QTest>
 
+using korva::peripherals::LinkMemoria;
 using korva::peripherals::PacketFramer;
 
 class TestPacketFramer : public QObject
@@ -58,21 +59,17 @@ void TestPacketFramer::pacotes()
     QFETCH(QList<QByteArray>, recebidos);
     QFETCH(QStringList, esperados);
 
-    // Through a device, as a port delivers its data.
-    QBuffer dispositivo;
-    dispositivo.open(QIODevice::ReadWrite);
+    // Through a link, as a port delivers its data.
+    LinkMemoria link;
+    QVERIFY(link.abrir());
     PacketFramer framer;
     framer.setInicio(inicio);
     framer.setFim(fim);
-    framer.anexar(&dispositivo);
+    framer.anexar(&link);
     QStringList obtidos;
     connect(&framer, &PacketFramer::pacote, this, [&](const QString &texto) { obtidos << texto; });
-    for (const QByteArray &dados : std::as_const(recebidos)) {
-        const qint64 posicao = dispositivo.pos();
-        dispositivo.write(dados);
-        dispositivo.seek(posicao);
-        emit dispositivo.readyRead();
-    }
+    for (const QByteArray &dados : std::as_const(recebidos))
+        link.alimentar(dados);
     QCOMPARE(obtidos, esperados);
 }
 

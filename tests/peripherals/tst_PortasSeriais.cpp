@@ -1,4 +1,7 @@
 #include "DispositivosDeTeste.h"
+#include "LinkMemoria.h"
+#include "LinkSerial.h"
+#include "LinkTcpServidor.h"
 #include "PacketFramer.h"
 #include "PortaSerial.h"
 #include "RotinasPeriferico.h"
@@ -150,13 +153,14 @@ void TestPortasSeriais::conectarBalancaAbreEGuardaAoFechar()
     p.BitsParada = 0; // anything but 1 and 1.5 is two
     p.Paridade = ppPar;
     p.ControleFluxo = cfNenhum;
-    PortaSerial porta;
+    LinkSerial link;
+    PortaSerial &porta = link.porta();
     porta.setObjectName(QStringLiteral("ComPortBalanca"));
     PacketFramer framer;
     framer.setInicio(QStringLiteral("\x02"));
     framer.setFim(QStringLiteral("\x03"));
-    framer.anexar(&porta);
-    QVERIFY(ConectarBalanca(&porta, p));
+    framer.anexar(&link);
+    QVERIFY(ConectarBalanca(link, p));
     QVERIFY(porta.isOpen());
     QCOMPARE(porta.baudRate(), 4800);
     QCOMPARE(porta.dataBits(), QSerialPort::Data7);
@@ -173,7 +177,7 @@ void TestPortasSeriais::conectarBalancaAbreEGuardaAoFechar()
     QCOMPARE(pacotes.at(0).at(0).toString(), QStringLiteral("S 012345"));
 
     // Closing a connected port rewrites its section of PORT.INI.
-    DesconectarPeriferico(&porta);
+    DesconectarPeriferico(&link);
     QVERIFY(!porta.isOpen());
     const QStringList linhas = linhasDoArquivo(PastaTemporaria() + QStringLiteral("PORT.INI"));
     for (const char *esperada : { "[ComPortBalanca]", "Port=COM3", "BaudRate=4800", "StopBits=2", "DataBits=7",
@@ -183,7 +187,7 @@ void TestPortasSeriais::conectarBalancaAbreEGuardaAoFechar()
 
     // A port that is not open is left alone: the file stays as it was.
     QFile::remove(PastaTemporaria() + QStringLiteral("PORT.INI"));
-    DesconectarPeriferico(&porta);
+    DesconectarPeriferico(&link);
     QVERIFY(!QFile::exists(PastaTemporaria() + QStringLiteral("PORT.INI")));
 }
 
@@ -197,9 +201,10 @@ void TestPortasSeriais::semParametroAPortaVemDoPortIniENaoAbre()
         "DataBits=6\nParity=Mark\nFlowControl=Hardware\n"
         "[ComPortLeitor]\nPort=COM4\nBaudRate=2400\n");
 
-    PortaSerial porta;
+    LinkSerial link;
+    PortaSerial &porta = link.porta();
     porta.setObjectName(QStringLiteral("ComPortBalanca"));
-    QVERIFY(!ConectarBalanca(&porta, TParametrizacaoPeriferico()));
+    QVERIFY(!ConectarBalanca(link, TParametrizacaoPeriferico()));
     QVERIFY(!porta.isOpen());
     QCOMPARE(porta.porta(), QStringLiteral("COM3"));
     QCOMPARE(porta.baudRate(), 250000);
@@ -209,7 +214,7 @@ void TestPortasSeriais::semParametroAPortaVemDoPortIniENaoAbre()
     QCOMPARE(porta.flowControl(), QSerialPort::HardwareControl);
 
     // Written back the same way, in a folder of the caller's choice.
-    GravarConfiguracaoPorta(&porta, m_pasta.path(), QStringLiteral("COPIA.INI"));
+    GravarConfiguracaoPorta(link, m_pasta.path(), QStringLiteral("COPIA.INI"));
     const QStringList linhas = linhasDoArquivo(m_pasta.filePath(QStringLiteral("COPIA.INI")));
     for (const char *esperada : { "[ComPortBalanca]", "Port=COM3", "BaudRate=Custom", "CustomBaudRate=250000",
              "StopBits=1.5", "DataBits=6", "Parity=Mark", "FlowControl=Hardware" })
@@ -247,7 +252,8 @@ void TestPortasSeriais::ajustesDoRegistro()
     ParSerial par;
     QVERIFY2(par.iniciar(), qPrintable(par.erro));
     korva::test::definirAlias(QStringLiteral("COM3"), par.a);
-    PortaSerial porta;
+    LinkSerial link;
+    PortaSerial &porta = link.porta();
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     if (leitor) {
@@ -258,7 +264,7 @@ void TestPortasSeriais::ajustesDoRegistro()
         p.ParidadeLeitor = ppImpar;
         p.ControleFluxoLeitor = cfSoftware;
         PacketFramer framer;
-        QVERIFY(ConectarLeitor(&porta, &framer, p));
+        QVERIFY(ConectarLeitor(link, &framer, p));
     } else {
         p.PortaComunicacao = QStringLiteral("COM3");
         p.BitsSegundos = taxa;
@@ -266,21 +272,22 @@ void TestPortasSeriais::ajustesDoRegistro()
         p.BitsParada = parada;
         p.Paridade = ppImpar;
         p.ControleFluxo = cfSoftware;
-        QVERIFY(ConectarBalanca(&porta, p));
+        QVERIFY(ConectarBalanca(link, p));
     }
     QCOMPARE(porta.baudRate(), taxaEsperada);
     QCOMPARE(int(porta.dataBits()), dadosEsperados);
     QCOMPARE(int(porta.stopBits()), paradaEsperada);
     QCOMPARE(porta.parity(), QSerialPort::OddParity);
     QCOMPARE(porta.flowControl(), QSerialPort::SoftwareControl);
-    DesconectarPeriferico(&porta);
+    DesconectarPeriferico(&link);
 }
 
 void TestPortasSeriais::portaAusenteOuOcupada()
 {
     korva::test::definirAlias(QStringLiteral("COM9"), QStringLiteral("/nao/existe/tty9"));
-    PortaSerial porta;
-    QVERIFY(!ConectarBalanca(&porta, balancaEm(QStringLiteral("COM9"))));
+    LinkSerial link;
+    PortaSerial &porta = link.porta();
+    QVERIFY(!ConectarBalanca(link, balancaEm(QStringLiteral("COM9"))));
     const auto avisos = m_avisos->tomarAvisos();
     QCOMPARE(avisos.size(), 1);
     QCOMPARE(avisos.at(0).texto,
@@ -295,7 +302,7 @@ void TestPortasSeriais::portaAusenteOuOcupada()
     QSerialPort outro(par.a);
     QVERIFY(outro.open(QIODevice::ReadWrite));
     QVERIFY(!PortaExiste(QStringLiteral("COM3")));
-    QVERIFY(!ConectarBalanca(&porta, balancaEm(QStringLiteral("COM3"))));
+    QVERIFY(!ConectarBalanca(link, balancaEm(QStringLiteral("COM3"))));
     QCOMPARE(m_avisos->tomar(),
         QStringList { QStringLiteral("Porta de Comunicação parametrizada \"COM3\" não existe ou está indisponível.") });
 }
@@ -319,10 +326,11 @@ void TestPortasSeriais::leitorEntregaPacotesDoSimulador()
     p.BitsParadaLeitor = 1;
     p.StringInicioLeitor = QStringLiteral("\x02");
     p.StringFimLeitor = QStringLiteral("\r\n");
-    PortaSerial porta;
+    LinkSerial link;
+    PortaSerial &porta = link.porta();
     PacketFramer framer;
-    QVERIFY(ConectarLeitor(&porta, &framer, p));
-    QCOMPARE(framer.dispositivo(), &porta);
+    QVERIFY(ConectarLeitor(link, &framer, p));
+    QCOMPARE(framer.link(), &link);
 
     QSignalSpy pacotes(&framer, &PacketFramer::pacote);
     leitor.comando(QStringLiteral("0012345670000000123001500"));
@@ -340,10 +348,11 @@ void TestPortasSeriais::leitorSemParametroUsaAPortaDoPortIni()
     escreverArquivo(PastaTemporaria() + QStringLiteral("PORT.INI"), "[ComPortLeitor]\nPort=COM4\nBaudRate=2400\n");
 
     TParametrizacaoPeriferico p;
-    PortaSerial porta;
+    LinkSerial link;
+    PortaSerial &porta = link.porta();
     porta.setObjectName(QStringLiteral("ComPortLeitor"));
     PacketFramer framer;
-    QVERIFY(ConectarLeitor(&porta, &framer, p));
+    QVERIFY(ConectarLeitor(link, &framer, p));
     QCOMPARE(p.PortaComunicacaoLeitor, QStringLiteral("COM4"));
     QCOMPARE(porta.baudRate(), 2400);
 }
@@ -354,17 +363,18 @@ void TestPortasSeriais::leitorAusenteEDispositivoDesconhecido()
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.PortaComunicacaoLeitor = QStringLiteral("COM5");
-    PortaSerial porta;
+    LinkSerial link;
+    PortaSerial &porta = link.porta();
     PacketFramer framer;
-    QVERIFY(!ConectarLeitor(&porta, &framer, p));
+    QVERIFY(!ConectarLeitor(link, &framer, p));
     QCOMPARE(m_avisos->tomar(),
         QStringList { QStringLiteral("Leitor Serial parametrizado \"COM5\" não existe ou está indisponível.") });
 
     const QString desconhecido = QStringLiteral("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!");
-    QTcpSocket socket;
-    QVERIFY(!ConectarLeitor(&socket, &framer, p));
-    QObject outro;
-    QVERIFY(!ConectarBalanca(&outro, p));
+    LinkTcpServidor servidor;
+    QVERIFY(!ConectarLeitor(servidor, &framer, p));
+    LinkMemoria outro;
+    QVERIFY(!ConectarBalanca(outro, p));
     QCOMPARE(m_avisos->tomar(), (QStringList { desconhecido, desconhecido }));
 }
 
@@ -379,17 +389,18 @@ void TestPortasSeriais::lerPorta()
     Simulador balanca;
     QVERIFY2(balanca.balancaEm(falando.b), qPrintable(balanca.erro));
 
-    PortaSerial porta;
+    LinkSerial link;
+    PortaSerial &porta = link.porta();
     PacketFramer framer; // a framer on the port does not take the probe's text
-    framer.anexar(&porta);
+    framer.anexar(&link);
     QSignalSpy pacotes(&framer, &PacketFramer::pacote);
-    QVERIFY(LerPorta(&porta, QStringLiteral("COM3")).isEmpty());
+    QVERIFY(LerPorta(link, QStringLiteral("COM3")).isEmpty());
     QVERIFY(porta.isOpen());
     QCOMPARE(porta.porta(), QStringLiteral("COM3"));
-    QVERIFY(LerPorta(&porta, QStringLiteral("COM7")).contains(QLatin1String("S 012345")));
+    QVERIFY(LerPorta(link, QStringLiteral("COM7")).contains(QLatin1String("S 012345")));
     QCOMPARE(pacotes.count(), 0);
     korva::test::definirAlias(QStringLiteral("COM8"), QStringLiteral("/nao/existe/tty8"));
-    QVERIFY(LerPorta(&porta, QStringLiteral("COM8")).isEmpty());
+    QVERIFY(LerPorta(link, QStringLiteral("COM8")).isEmpty());
     QVERIFY(!porta.isOpen());
 }
 

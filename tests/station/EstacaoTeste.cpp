@@ -1,12 +1,38 @@
 #include "EstacaoTeste.h"
 
+#include "AvisoPeriferico.h"
 #include "CommonRoutines.h"
 #include "Error.h"
+#include "ExceptionGuard.h"
 #include "Query.h"
 
 #include <QSqlRecord>
 
 namespace korva::test {
+
+ErrosInesperados::ErrosInesperados()
+{
+    setExceptionHandler([this](QObject *, const std::exception &erro) {
+        QMutexLocker trava(&m_mutex);
+        m_mensagens << QStringLiteral("error: ") + messageOf(erro);
+    });
+    peripherals::instalarAvisador([this](const peripherals::AvisoPeriferico &aviso) {
+        QMutexLocker trava(&m_mutex);
+        m_mensagens << QStringLiteral("warning: ") + aviso.texto;
+    });
+}
+
+ErrosInesperados::~ErrosInesperados()
+{
+    setExceptionHandler({});
+    peripherals::instalarAvisador({});
+}
+
+QStringList ErrosInesperados::tomar()
+{
+    QMutexLocker trava(&m_mutex);
+    return std::exchange(m_mensagens, {});
+}
 
 void executar(const QString &sql, const QVariantMap &valores)
 {
@@ -137,44 +163,50 @@ QStringList Roteiro::respostas() const
     return m_respostas;
 }
 
-QString LeitorRoteiro::LeituraEsteira(station::TThreadLeitura &thread)
+QString LeitorRoteiro::LeituraEsteira(
+    std::stop_token parada, const QString &, station::DadosCaixa &caixa, station::SaidaCiclo &)
 {
-    const std::optional<Passo> passo = m_roteiro->proximo(thread.parada());
+    const std::optional<Passo> passo = m_roteiro->proximo(parada);
     if (!passo)
         return {};
     if (!passo->excecao.isEmpty())
         throw Error(passo->excecao);
-    thread.caixa.vERRO = passo->erro;
+    caixa.vERRO = passo->erro;
     return passo->leitura;
 }
 
-void LeitorRoteiro::RespostaRecusa(station::TThreadLeitura &, const QString &erro)
+void LeitorRoteiro::RespostaRecusa(const station::DadosCaixa &, const station::ErroCaixa &erro)
 {
-    m_roteiro->registrarResposta(QStringLiteral("recusa:") + erro);
+    m_roteiro->registrarResposta(QStringLiteral("recusa:") + erro.texto);
 }
 
-void LeitorRoteiro::RespostaErroGeral(station::TThreadLeitura &, const QString &texto)
+void LeitorRoteiro::RespostaErroGeral(const station::DadosCaixa &, const QString &texto)
 {
     m_roteiro->registrarResposta(QStringLiteral("geral:") + texto);
 }
 
-void ProcessadorRoteiro::VerificarEGravar(station::TThreadLeitura &thread)
+bool ProcessadorRoteiro::VerificarEGravar(
+    const station::ExecucaoEstacao &execucao, station::DadosCaixa &caixa, station::SaidaCiclo &saida)
 {
     ++m_roteiro->processadas;
-    if (m_roteiro->processar)
-        m_roteiro->processar(thread);
-    else
-        thread.caixaConcluida();
+    if (m_roteiro->passoDaEstacao)
+        return station::criarProcessadorCaixa()->VerificarEGravar(execucao, caixa, saida);
+    if (!m_roteiro->processar)
+        return true;
+    m_roteiro->processar(caixa);
+    return false;
 }
 
 station::TThreadLeitura::FabricaLeitor fabricaLeitor(const std::shared_ptr<Roteiro> &roteiro)
 {
-    return [roteiro](station::TThreadLeitura &) { return std::make_unique<LeitorRoteiro>(roteiro); };
+    return [roteiro](station::ExecucaoEstacao &, station::ContextoEstacao &) {
+        return std::make_unique<LeitorRoteiro>(roteiro);
+    };
 }
 
 station::TThreadLeitura::FabricaProcessador fabricaProcessador(const std::shared_ptr<Roteiro> &roteiro)
 {
-    return [roteiro](station::TThreadLeitura &) { return std::make_unique<ProcessadorRoteiro>(roteiro); };
+    return [roteiro] { return std::make_unique<ProcessadorRoteiro>(roteiro); };
 }
 
 } // namespace korva::test

@@ -35,6 +35,21 @@ constexpr qint64 SemUsuario = 16;
 // and an ERROR_9999 on the Torfresma line. Runs on "Data_Base".
 void prepararEstacao();
 
+// Unexpected errors and device warnings, recorded while it lives in place of the windows that would show them:
+// a logic test checks in its cleanup that none came.
+class ErrosInesperados
+{
+public:
+    ErrosInesperados();
+    ~ErrosInesperados();
+    // What came since the last call, emptying the record.
+    QStringList tomar();
+
+private:
+    QMutex m_mutex;
+    QStringList m_mensagens;
+};
+
 // Runs one statement on "Data_Base" with its named values.
 void executar(const QString &sql, const QVariantMap &valores = {});
 
@@ -45,7 +60,7 @@ QList<QVariantMap> linhasProducaoAutomatica();
 struct Passo
 {
     QString leitura;
-    QString erro;
+    station::ErroCaixa erro;
     QString excecao;
 };
 
@@ -60,8 +75,11 @@ public:
     // The reader is waiting for a step the test has not given yet.
     bool aguardandoPasso() const { return m_aguardando; }
 
-    // The box step; by default it records the box (back to waiting and a grid reload).
-    std::function<void(station::TThreadLeitura &)> processar;
+    // The box step; unset, it records the box (back to waiting and a grid reload). Set, it may refuse the box
+    // and records nothing itself.
+    std::function<void(station::DadosCaixa &)> processar;
+    // The station's own box step instead.
+    bool passoDaEstacao = false;
 
     std::atomic<int> aguardando { 0 };
     std::atomic<int> sincronizar { 0 };
@@ -89,13 +107,14 @@ public:
         : m_roteiro(std::move(roteiro))
     { }
 
-    QString LeituraEsteira(station::TThreadLeitura &thread) override;
-    void Aguardando(station::TThreadLeitura &) override { ++m_roteiro->aguardando; }
-    void Sincronizar(station::TThreadLeitura &) override { ++m_roteiro->sincronizar; }
-    void DesconectarThread(station::TThreadLeitura &) override { ++m_roteiro->desconectar; }
-    void RespostaRecusa(station::TThreadLeitura &, const QString &erro) override;
-    void RespostaErroGeral(station::TThreadLeitura &, const QString &texto) override;
-    void Encerrar(station::TThreadLeitura &) override { ++m_roteiro->encerrar; }
+    QString LeituraEsteira(
+        std::stop_token parada, const QString &, station::DadosCaixa &caixa, station::SaidaCiclo &) override;
+    void Aguardando() override { ++m_roteiro->aguardando; }
+    void Sincronizar() override { ++m_roteiro->sincronizar; }
+    void DesconectarThread() override { ++m_roteiro->desconectar; }
+    void RespostaRecusa(const station::DadosCaixa &, const station::ErroCaixa &erro) override;
+    void RespostaErroGeral(const station::DadosCaixa &, const QString &texto) override;
+    void Encerrar() override { ++m_roteiro->encerrar; }
 
 private:
     std::shared_ptr<Roteiro> m_roteiro;
@@ -107,7 +126,8 @@ public:
     explicit ProcessadorRoteiro(std::shared_ptr<Roteiro> roteiro)
         : m_roteiro(std::move(roteiro))
     { }
-    void VerificarEGravar(station::TThreadLeitura &thread) override;
+    bool VerificarEGravar(
+        const station::ExecucaoEstacao &execucao, station::DadosCaixa &caixa, station::SaidaCiclo &saida) override;
 
 private:
     std::shared_ptr<Roteiro> m_roteiro;

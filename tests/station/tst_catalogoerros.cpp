@@ -39,9 +39,9 @@ private slots:
     void textosComplementados()
     {
         // The reader's raw text follows the catalogue text, so the stored message is longer than it.
-        QCOMPARE(Erros::ERROR_0019(QStringLiteral("ABC")),
+        QCOMPARE(Erros::ERROR_0019(QStringLiteral("ABC")).texto,
             QStringLiteral("ERROR_0019: Layout de etiqueta com diferença no tamanho de caracteres permitidos.: ABC"));
-        QCOMPARE(Erros::ERROR_0022(QStringLiteral("1234"), 1520.5),
+        QCOMPARE(Erros::ERROR_0022(QStringLiteral("1234"), 1520.5).texto,
             QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( 1234 ), falta pesar 1.520,50 Kg, é "
                            "necessário concluir a mesma!"));
     }
@@ -68,7 +68,7 @@ private slots:
         };
         QCOMPARE(linha(QStringLiteral("ERROR_0005")).DESCRICAO,
             QStringLiteral("Código com etiqueta de caixa gerada (Caixa já utilizada)"));
-        QCOMPARE(linha(QStringLiteral("ERROR_0010")).DESCRICAO, Erros::ERROR_0010);
+        QCOMPARE(linha(QStringLiteral("ERROR_0010")).DESCRICAO, Erros::ERROR_0010.texto);
         QCOMPARE(linha(QStringLiteral("ERROR_0019")).DESCRICAO,
             QStringLiteral("Layout de etiqueta com diferença no tamanho de caracteres permitidos."));
         QCOMPARE(
@@ -96,12 +96,12 @@ private slots:
     {
         QTest::addColumn<QVariant>("mensagem");
         QTest::addColumn<QString>("cor");
-        QTest::newRow("box already used") << QVariant(Erros::ERROR_0005) << QStringLiteral("#ffff80");
-        QTest::newRow("no pre-label") << QVariant(Erros::ERROR_0001) << QStringLiteral("#ff7575");
+        QTest::newRow("box already used") << QVariant(Erros::ERROR_0005.texto) << QStringLiteral("#ffff80");
+        QTest::newRow("no pre-label") << QVariant(Erros::ERROR_0001.texto) << QStringLiteral("#ff7575");
         QTest::newRow("general error with message")
-            << QVariant(Erros::ERROR_9999 + QStringLiteral("-x")) << QStringLiteral("#ff7575");
+            << QVariant(Erros::ERROR_9999_com(QStringLiteral("x")).texto) << QStringLiteral("#ff7575");
         QTest::newRow("reader text appended")
-            << QVariant(Erros::ERROR_0019(QStringLiteral("123"))) << QStringLiteral("#ff7575");
+            << QVariant(Erros::ERROR_0019(QStringLiteral("123")).texto) << QStringLiteral("#ff7575");
         QTest::newRow("leading blanks") << QVariant(QStringLiteral("  ERROR_0005: x")) << QStringLiteral("#ffff80");
         QTest::newRow("recorded box") << QVariant(QStringLiteral("Gerado Lote Entrada")) << QString();
         QTest::newRow("null") << QVariant(QMetaType(QMetaType::QString)) << QString();

@@ -89,8 +89,11 @@ class TstCicloLeitura : public QObject
 {
     Q_OBJECT
 
+    ErrosInesperados m_inesperados;
+
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void cleanup() { QCOMPARE(m_inesperados.tomar(), QStringList()); }
 
     void leituraBoaEVazia_data() { addEngineRows(); }
     void leituraBoaEVazia()
@@ -108,7 +111,7 @@ private slots:
                 QStringLiteral("ERP Disponível - Aguardando...") }));
         QVERIFY(execucao.log.contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + leituraBoa));
         // A serial station does not keep the previous reading; the box step recorded nothing of its own here.
-        QVERIFY(execucao.thread->FStringAnterior.isEmpty());
+        QVERIFY(execucao.thread->ciclo().FStringAnterior().isEmpty());
         QCOMPARE(linhasProducaoAutomatica().size(), 4);
 
         // Nothing to process: the next cycle starts, nothing is recorded, the box step is not asked.
@@ -145,7 +148,7 @@ private slots:
         execucao.roteiro->adicionar({ {}, Erros::ERROR_0001, {} });
         QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), 5, espera);
         const QVariantMap linhaGravada = ultimaLinha();
-        QCOMPARE(linhaGravada.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0001);
+        QCOMPARE(linhaGravada.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0001.texto);
         QCOMPARE(linhaGravada.value(QStringLiteral("id_linha_producao")).toLongLong(), linha);
         QVERIFY(linhaGravada.value(QStringLiteral("string_plc")).isNull());
         QVERIFY(linhaGravada.value(QStringLiteral("id_pre_etiqueta")).isNull());
@@ -157,7 +160,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(execucao.atualizacoes, 1, espera);
         QCOMPARE(
             execucao.etiquetasImpressas(), etiqueta ? QStringList { QStringLiteral("1/%1/0").arg(id) } : QStringList());
-        QCOMPARE(execucao.roteiro->respostas(), QStringList { QStringLiteral("recusa:") + Erros::ERROR_0001 });
+        QCOMPARE(execucao.roteiro->respostas(), QStringList { QStringLiteral("recusa:") + Erros::ERROR_0001.texto });
         QCOMPARE(execucao.roteiro->processadas.load(), 0);
         QVERIFY(!execucao.contexto->vErroThread);
     }
@@ -170,23 +173,22 @@ private slots:
         Execucao execucao;
         QVERIFY(execucao.iniciar(db::Engine(engine), Linhas::Serial));
         const QDateTime producao(QDate(2024, 5, 6), QTime(7, 30));
-        execucao.roteiro->processar = [ciclo = 0, producao](TThreadLeitura &thread) mutable {
-            DadosCaixa &caixa = thread.caixa;
+        execucao.roteiro->processar = [ciclo = 0, producao](DadosCaixa &caixa) mutable {
             switch (++ciclo) {
             case 1:
-                caixa.FNumeroCaixa = QStringLiteral("0000000047");
-                caixa.numero_op = QStringLiteral("77");
-                caixa.vIdLoteEntrada = 500;
-                caixa.data_producao = producao;
-                caixa.vLinhaProducao = Linhas::Torfresma;
+                caixa.leitura.FNumeroCaixa = QStringLiteral("0000000047");
+                caixa.ordem.numero_op = QStringLiteral("77");
+                caixa.gravacao.vIdLoteEntrada = 500;
+                caixa.ordem.data_producao = producao;
+                caixa.leitura.vLinhaProducao = Linhas::Torfresma;
                 caixa.vERRO = Erros::ERROR_0005;
                 break;
             case 2:
-                caixa.FNumeroCaixa = QStringLiteral("0000000099");
+                caixa.leitura.FNumeroCaixa = QStringLiteral("0000000099");
                 caixa.vERRO = Erros::ERROR_0004;
                 break;
             default:
-                caixa.FNumeroCaixa = QStringLiteral("0000000000");
+                caixa.leitura.FNumeroCaixa = QStringLiteral("0000000000");
                 caixa.vERRO = Erros::ERROR_0001;
                 break;
             }
@@ -207,7 +209,7 @@ private slots:
         QCOMPARE(primeira.value(QStringLiteral("string_plc")).toString(), QStringLiteral("A"));
 
         const QVariantMap &segunda = linhas.at(1);
-        QCOMPARE(segunda.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0002);
+        QCOMPARE(segunda.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0002.texto);
         for (const char *coluna :
             { "id_pre_etiqueta", "id_tabela_pcp", "id_lote_entrada", "data_producao", "string_plc" })
             QVERIFY2(segunda.value(QString::fromLatin1(coluna)).isNull(), coluna);
@@ -216,7 +218,7 @@ private slots:
         // A pre-label that does not exist is not written; ten zeros are written as 0.
         QVERIFY(linhas.at(2).value(QStringLiteral("id_pre_etiqueta")).isNull());
         QCOMPARE(linhas.at(3).value(QStringLiteral("id_pre_etiqueta")).toString(), QStringLiteral("0"));
-        QCOMPARE(linhas.at(3).value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0001);
+        QCOMPARE(linhas.at(3).value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0001.texto);
     }
 
     // Until the box checks exist, the station's own box step lets a refused reading through to its error row and
@@ -227,20 +229,21 @@ private slots:
         QFETCH(int, engine);
         Execucao execucao;
         QVERIFY(execucao.iniciar(db::Engine(engine), Linhas::Serial));
-        execucao.roteiro->processar = [](TThreadLeitura &thread) {
-            station::criarProcessadorCaixa(thread)->VerificarEGravar(thread);
-        };
+        execucao.roteiro->passoDaEstacao = true;
         const qsizetype antes = linhasProducaoAutomatica().size();
         execucao.roteiro->adicionar({ QStringLiteral("curta"), Erros::ERROR_0019(QStringLiteral("curta")), {} });
         QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), antes + 1, espera);
         QVERIFY(!execucao.thread.isNull());
         QCOMPARE(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString(),
-            Erros::ERROR_0019(QStringLiteral("curta")));
+            Erros::ERROR_0019(QStringLiteral("curta")).texto);
 
         execucao.roteiro->adicionar({ leituraBoa, {}, {} });
         QTRY_VERIFY_WITH_TIMEOUT(execucao.thread.isNull(), espera);
-        QVERIFY(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString().startsWith(
-            Erros::ERROR_9999));
+        QVERIFY(linhasProducaoAutomatica()
+                    .last()
+                    .value(QStringLiteral("mensagem_erro"))
+                    .toString()
+                    .startsWith(Erros::ERROR_9999.texto));
     }
 
     void excecaoEncerraComErroGeral_data()
@@ -262,15 +265,15 @@ private slots:
         QVERIFY(execucao.iniciar(db::Engine(engine), Linhas::Torfresma));
         QSignalSpy fim(execucao.thread.data(), &QThread::finished);
         // A refusal first, so that the broken cycle has a previous row it must not inherit from.
-        execucao.roteiro->processar = [naLeitura](TThreadLeitura &thread) {
-            if (thread.caixa.FRetorno == QLatin1String("primeira")) {
-                thread.caixa.numero_op = QStringLiteral("77");
-                thread.caixa.vIdLoteEntrada = 500;
-                thread.caixa.vERRO = Erros::ERROR_0008;
+        execucao.roteiro->processar = [naLeitura](DadosCaixa &caixa) {
+            if (caixa.leitura.FRetorno == QLatin1String("primeira")) {
+                caixa.ordem.numero_op = QStringLiteral("77");
+                caixa.gravacao.vIdLoteEntrada = 500;
+                caixa.vERRO = Erros::ERROR_0008;
                 return;
             }
             if (!naLeitura) {
-                thread.caixa.FNumeroCaixa = QStringLiteral("0000000047");
+                caixa.leitura.FNumeroCaixa = QStringLiteral("0000000047");
                 throw Error(QStringLiteral("falha de teste"));
             }
         };
@@ -298,7 +301,7 @@ private slots:
             QCOMPARE(linha.value(QStringLiteral("id_pre_etiqueta")).toLongLong(), 47);
         }
         QCOMPARE(execucao.roteiro->respostas(),
-            QStringList({ QStringLiteral("recusa:") + Erros::ERROR_0008, QStringLiteral("geral:") + esperado }));
+            QStringList({ QStringLiteral("recusa:") + Erros::ERROR_0008.texto, QStringLiteral("geral:") + esperado }));
         QVERIFY(execucao.atualizacoes >= 2);
     }
 
@@ -329,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCicloLeitura)
+QTEST_GUILESS_MAIN(TstCicloLeitura)
 #include "tst_cicloleitura.moc"

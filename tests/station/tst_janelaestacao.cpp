@@ -217,13 +217,14 @@ private slots:
         struct LeitorSemBalanca : LeitorRoteiro
         {
             using LeitorRoteiro::LeitorRoteiro;
-            void VerificarPerifericos(TThreadLeitura &) override
+            void VerificarPerifericos(ExecucaoEstacao &) override
             {
                 throw Error(QStringLiteral("Nenhuma balança parametrizada para esta estação."));
             }
         };
-        janela.setFabricaLeitor(
-            [roteiro = bancada.roteiro](TThreadLeitura &) { return std::make_unique<LeitorSemBalanca>(roteiro); });
+        janela.setFabricaLeitor([roteiro = bancada.roteiro](ExecucaoEstacao &, ContextoEstacao &) {
+            return std::make_unique<LeitorSemBalanca>(roteiro);
+        });
         QStringList mostradas;
         setExceptionHandler([&](QObject *, const std::exception &erro) { mostradas << messageOf(erro); });
         const auto restaurar = qScopeGuard([] { setExceptionHandler({}); });
@@ -376,10 +377,10 @@ private slots:
         // A failed check must not leave the thread blocked in the box step.
         const auto soltar = qScopeGuard([&] { liberar.release(); });
         QVERIFY(bancada.montar(db::Engine(engine)));
-        bancada.roteiro->processar = [&](TThreadLeitura &thread) {
+        bancada.roteiro->processar = [&](DadosCaixa &caixa) {
             dentro.release();
             liberar.acquire();
-            thread.caixa.vERRO = Erros::ERROR_0008;
+            caixa.vERRO = Erros::ERROR_0008;
         };
         bancada.escolher(QStringLiteral("Linha Serial"));
         QTest::mouseClick(bancada.janela->btnInicio, Qt::LeftButton);
@@ -395,7 +396,7 @@ private slots:
         liberar.release();
         QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), espera);
         const QVariantMap linha = linhasProducaoAutomatica().last();
-        QCOMPARE(linha.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0008);
+        QCOMPARE(linha.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0008.texto);
         QCOMPARE(linha.value(QStringLiteral("string_plc")).toString(), QStringLiteral("LEITURA"));
         QCOMPARE(linha.value(QStringLiteral("id_linha_producao")).toLongLong(), Linhas::Serial);
         QCOMPARE(bancada.roteiro->encerrar.load(), 1);

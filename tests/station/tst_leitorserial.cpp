@@ -11,6 +11,8 @@
 #include "EstacaoTeste.h"
 #include "ExceptionGuard.h"
 #include "LeitorSerial.h"
+#include "LinkSerial.h"
+#include "LinkTcpCliente.h"
 #include "PortaSerial.h"
 #include "Query.h"
 #include "TF_ProducaoAutomatizada.h"
@@ -106,9 +108,9 @@ struct Execucao
     {
         contexto->linhaAtual.definir(linhaDoUsuario(linha));
         contexto->nomeEstacao.definir(estacao);
-        roteiro->processar = [this](TThreadLeitura &thread) {
+        roteiro->processar = [this](DadosCaixa &caixa) {
             QMutexLocker trava(&mutex);
-            caixas.append({ thread.caixa.FRetorno, thread.caixa.vERRO, thread.Peso_Gravar });
+            caixas.append({ caixa.leitura.FRetorno, caixa.vERRO.texto, caixa.leitura.Peso_Gravar });
         };
     }
 
@@ -233,23 +235,23 @@ private slots:
             linha("good box") << textoBom << QVariant(400) << true << textoBom + QStringLiteral("12345g") << QString()
                               << qint64(0);
             linha("reader text of 24") << textoBom.left(24) << QVariant(400) << true << zeros
-                                       << Erros::ERROR_0019(textoBom.left(24)) << Linhas::Serial;
+                                       << Erros::ERROR_0019(textoBom.left(24)).texto << Linhas::Serial;
             linha("reader text of 26") << textoBom + QStringLiteral("7") << QVariant(400) << true << zeros
-                                       << Erros::ERROR_0019(textoBom + QStringLiteral("7")) << Linhas::Serial;
-            linha("zero pre-label") << preZero << QVariant(400) << true << preZero << Erros::ERROR_0001
+                                       << Erros::ERROR_0019(textoBom + QStringLiteral("7")).texto << Linhas::Serial;
+            linha("zero pre-label") << preZero << QVariant(400) << true << preZero << Erros::ERROR_0001.texto
                                     << Linhas::Serial;
             linha("unknown pre-label") << preDesconhecida << QVariant(400) << true << preDesconhecida
-                                       << Erros::ERROR_0004 << Linhas::Serial;
-            linha("inactive line") << preInativa << QVariant(400) << true << preInativa << Erros::ERROR_0014
+                                       << Erros::ERROR_0004.texto << Linhas::Serial;
+            linha("inactive line") << preInativa << QVariant(400) << true << preInativa << Erros::ERROR_0014.texto
                                    << Linhas::Inativa;
             linha("no weight in the window")
-                << textoBom << QVariant(400) << false << textoBom << Erros::ERROR_0002 << Linhas::Serial;
+                << textoBom << QVariant(400) << false << textoBom << Erros::ERROR_0002.texto << Linhas::Serial;
             linha("window of 0: one pass")
                 << textoBom << QVariant(0) << true << textoBom + QStringLiteral("12345g") << QString() << qint64(0);
             linha("window null: one pass")
                 << textoBom << nulo << true << textoBom + QStringLiteral("12345g") << QString() << qint64(0);
             linha("window of 0, scale silent")
-                << textoBom << QVariant(0) << false << textoBom << Erros::ERROR_0002 << Linhas::Serial;
+                << textoBom << QVariant(0) << false << textoBom << Erros::ERROR_0002.texto << Linhas::Serial;
         }
     }
     void caixaPelaSerial()
@@ -310,8 +312,8 @@ private slots:
         AvisosGravados avisos;
         Execucao execucao;
         QVERIFY(execucao.iniciar());
-        QCOMPARE(execucao.leitor()->perifericos()->ssClientBalanca->state(), QAbstractSocket::ConnectedState);
-        QVERIFY(!execucao.leitor()->perifericos()->ComPortBalanca->isOpen());
+        QCOMPARE(execucao.leitor()->perifericos()->ssClientBalanca->socket().state(), QAbstractSocket::ConnectedState);
+        QVERIFY(!execucao.leitor()->perifericos()->ComPortBalanca->aberto());
         QTRY_VERIFY_WITH_TIMEOUT(!execucao.contexto->vRetornossClientBalanca.ler().isEmpty(), espera);
         m_leitor.comando(textoBom);
         QTRY_COMPARE_WITH_TIMEOUT(execucao.lidas().size(), 1, espera);
@@ -415,14 +417,15 @@ private slots:
         execucao.criar();
         PerifericosSerial &perifericos = *execucao.leitor()->perifericos();
         QCOMPARE(perifericos.FListaDeBalanca.keys(), (QList<int> { 0, 2, 3 }));
-        QVERIFY(qobject_cast<peripherals::PortaSerial *>(perifericos.FListaDeBalanca.value(0)));
-        QVERIFY(qobject_cast<QTcpSocket *>(perifericos.FListaDeBalanca.value(3)));
-        QCOMPARE(perifericos.ComPortBalanca, perifericos.FListaDeBalanca.value(2));
-        QVERIFY(perifericos.ComPortBalanca->isOpen());
-        QCOMPARE(perifericos.ComPortBalanca->porta(), QStringLiteral("COM5"));
-        QCOMPARE(perifericos.ComPortBalanca->baudRate(), 4800);
+        QCOMPARE(perifericos.FListaDeBalanca.value(0)->tipo(), peripherals::LinkDispositivo::Tipo::Serial);
+        QCOMPARE(perifericos.FListaDeBalanca.value(3)->tipo(), peripherals::LinkDispositivo::Tipo::TcpCliente);
+        QCOMPARE(static_cast<peripherals::LinkDispositivo *>(perifericos.ComPortBalanca),
+            perifericos.FListaDeBalanca.value(2));
+        QVERIFY(perifericos.ComPortBalanca->aberto());
+        QCOMPARE(perifericos.ComPortBalanca->porta().porta(), QStringLiteral("COM5"));
+        QCOMPARE(perifericos.ComPortBalanca->porta().baudRate(), 4800);
         QCOMPARE(perifericos.parametroPeriferico.id_parametro_balanca_item.toLongLong(), 3);
-        QVERIFY(perifericos.ComPortLeitor->isOpen());
+        QVERIFY(perifericos.ComPortLeitor->aberto());
     }
 
     // "TODAS" runs with the first supplier that has lines for the user, and as a serial station without any.
@@ -434,14 +437,14 @@ private slots:
         {
             Execucao execucao(QStringLiteral("TODAS"));
             execucao.criar();
-            QCOMPARE(execucao.thread->vEsteira, QStringLiteral("Torfresma"));
+            QCOMPARE(execucao.thread->execucao().vEsteira, QStringLiteral("Torfresma"));
             QVERIFY(!execucao.leitor());
         }
         executar(QStringLiteral("DELETE FROM korva_pcp.usuario_linha_producao WHERE id_linha_producao = :linha"),
             { { QStringLiteral("linha"), Linhas::Torfresma } });
         Execucao execucao(QStringLiteral("TODAS"));
         execucao.criar();
-        QVERIFY(execucao.thread->vEsteira.isEmpty());
+        QVERIFY(execucao.thread->execucao().vEsteira.isEmpty());
         QVERIFY(execucao.leitor());
     }
 
@@ -451,16 +454,16 @@ private slots:
         QVERIFY(novaPlanta(int(db::Engine::Sqlite)));
         Execucao execucao;
         execucao.criar();
-        TThreadLeitura &thread = *execucao.thread;
         PerifericosSerial &perifericos = *execucao.leitor()->perifericos();
-        thread.Peso_Gravar = 5;
-        QCOMPARE(perifericos.LeituraGenerica(thread, QStringLiteral("S 012345")), QString());
-        QCOMPARE(thread.Peso_Gravar, 5.0);
-        thread.pesagemAtiva = true;
-        QCOMPARE(perifericos.LeituraGenerica(thread, QStringLiteral("M 007250")), QStringLiteral("7,25"));
+        double peso = 5;
+        QCOMPARE(perifericos.LeituraGenerica(execucao.thread->parada(), QStringLiteral("S 012345"), peso), QString());
+        QCOMPARE(peso, 5.0);
+        perifericos.pesagemAtiva = true;
+        QCOMPARE(perifericos.LeituraGenerica(execucao.thread->parada(), QStringLiteral("M 007250"), peso),
+            QStringLiteral("7,25"));
         QVERIFY(!perifericos.objBalanca.PesoEstavel());
-        QCOMPARE(thread.Peso_Gravar, 7.25);
-        thread.pesagemAtiva = false;
+        QCOMPARE(peso, 7.25);
+        perifericos.pesagemAtiva = false;
     }
 };
 

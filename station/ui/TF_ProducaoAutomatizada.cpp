@@ -369,7 +369,7 @@ void TF_ProducaoAutomatizada::mostrarIconesBorda(bool executando)
 void TF_ProducaoAutomatizada::ControlarProcesso(int modo)
 {
     TThreadLeitura *thread = m_threadLeitura;
-    const bool asuan = thread && thread->vEsteira == Fornecedor::Asuan;
+    const bool asuan = thread && thread->execucao().vEsteira == Fornecedor::Asuan;
     if (modo == 1) {
         mostrarIconesBorda(true);
         m_contexto->vErroThread = false;
@@ -379,10 +379,8 @@ void TF_ProducaoAutomatizada::ControlarProcesso(int modo)
         if (asuan)
             TimerThread->start();
         if (thread) {
+            // The run's values (utiliza_rendimento among them) were read when the thread was made.
             thread->LimparDadosCaixa();
-            const QVariant rendimento = korva::db::ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
-            thread->utiliza_rendimento = rendimento.isNull() ? QVariant(0) : rendimento;
-            thread->idioma = 0;
             if (!thread->isRunning() && !thread->isFinished())
                 thread->start();
         }
@@ -394,7 +392,7 @@ void TF_ProducaoAutomatizada::ControlarProcesso(int modo)
         if (asuan)
             TimerThread->stop();
         if (thread) {
-            thread->leitor().ParadaEstacao(*thread);
+            thread->leitor().ParadaEstacao();
             if (!thread->paradaSolicitada()) {
                 thread->DesconectarThread();
                 thread->solicitarParada();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Aliases.h"
+
+#include <QSqlDatabase>
+
+namespace korva::db {
+
+// One unit of work on the calling thread's connection for an alias: begun when made, kept only by commit(), and
+// rolled back when left any other way (an exception, an early return). Statements inside it run through Query on
+// the same alias, which names the same connection.
+//
+//     Transacao transacao;
+//     ... statements ...
+//     transacao.commit();
+class Transacao
+{
+public:
+    explicit Transacao(const QString &alias = DataBase);
+    ~Transacao();
+    Transacao(const Transacao &) = delete;
+    Transacao &operator=(const Transacao &) = delete;
+
+    // Throws DatabaseError when the server refuses; the work is then rolled back.
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_aberta = false;
+};
+
+} // namespace korva::db

@@ -1,0 +1,181 @@
+// The station's own reader over in-memory links: the reader's packets, the scale's frames and the weighing
+// window, with a real plant but no serial device.
+
+#include "CatalogoErros.h"
+#include "ConsultasEstacao.h"
+#include "EstacaoTeste.h"
+#include "LeitorSerial.h"
+#include "LinkMemoria.h"
+#include "TestPlant.h"
+
+#include <QPointer>
+#include <QTest>
+
+using namespace korva;
+using namespace korva::station;
+using namespace korva::test;
+using peripherals::LinkMemoria;
+
+namespace {
+
+constexpr int espera = 20000;
+
+// Product 123, pre-label 47 of the serial line, markers, 12 pieces, the separator.
+const QString textoBom = QStringLiteral("000000123000000004710012%");
+const QByteArray quadro("\x02S 012345\x03");
+
+struct CaixaLida
+{
+    QString leitura;
+    QString erro;
+    double peso = 0;
+};
+
+// A running reading thread whose reader and scale are in-memory links fed by the test.
+struct Bancada
+{
+    std::unique_ptr<TestPlant> plant;
+    std::shared_ptr<ContextoEstacao> contexto = std::make_shared<ContextoEstacao>();
+    std::shared_ptr<Roteiro> roteiro = std::make_shared<Roteiro>();
+    LinkMemoria leitor;
+    LinkMemoria balanca;
+    QPointer<TThreadLeitura> thread;
+    QMutex mutex;
+    QList<CaixaLida> caixas;
+
+    bool iniciar(int janela)
+    {
+        plant = createPlant(db::Engine::Sqlite);
+        if (!plant)
+            return false;
+        plant->bindDataBase();
+        prepararEstacao();
+        executar(QStringLiteral("UPDATE korva_pcp.linha_producao SET timeout_pesagem = :janela"),
+            { { QStringLiteral("janela"), janela } });
+        for (const QSqlRecord &registro : Consultas::linhasDoUsuario())
+            if (registro.value(QStringLiteral("id_linha_producao")).toLongLong() == Linhas::Serial)
+                contexto->linhaAtual.definir(registro);
+        roteiro->processar = [this](DadosCaixa &caixa) {
+            QMutexLocker trava(&mutex);
+            caixas.append({ caixa.leitura.FRetorno, caixa.vERRO.texto, caixa.leitura.Peso_Gravar });
+        };
+        leitor.abrir();
+        balanca.abrir();
+        const auto fabrica = [this](ExecucaoEstacao &, ContextoEstacao &c) {
+            auto perifericos = std::make_unique<PerifericosSerial>(c);
+            peripherals::TParametrizacaoPeriferico &p = perifericos->parametroPeriferico;
+            p.StringFimLeitor = QStringLiteral("\r\n");
+            p.CaracterInicio = 2;
+            p.CaracterFim = 3;
+            p.PosicoesInicioEstab = 1;
+            p.CaracterEstab = QStringLiteral("S");
+            p.PosicoesInicioPeso = 3;
+            p.TamanhoString = 6;
+            p.NumeroDecimais = 3;
+            p.UtilizaEstabilizacaoBalanca = 1;
+            perifericos->anexarLinks(&leitor, &balanca);
+            perifericos->SetarConfiguracaoBalancaGenerica();
+            return std::make_unique<LeitorSerial>(c, std::move(perifericos));
+        };
+        thread = new TThreadLeitura(contexto, fabrica, fabricaProcessador(roteiro));
+        bool aguardando = false;
+        QObject::connect(thread, &TThreadLeitura::statusAlterado, thread, [&aguardando] { aguardando = true; });
+        thread->start();
+        // The first status is queued just before the cycle empties the receive fields; a text must come after.
+        const bool pronto = QTest::qWaitFor([&aguardando] { return aguardando; }, espera);
+        QObject::disconnect(thread, &TThreadLeitura::statusAlterado, thread, nullptr);
+        QTest::qWait(50);
+        return pronto;
+    }
+
+    QList<CaixaLida> lidas()
+    {
+        QMutexLocker trava(&mutex);
+        return caixas;
+    }
+
+    ~Bancada()
+    {
+        if (thread) {
+            thread->solicitarParada();
+            if (!QTest::qWaitFor([this] { return thread.isNull(); }, 10000))
+                qWarning("reading thread did not end");
+        }
+    }
+};
+
+} // namespace
+
+class TstLeitorSerialMemoria : public QObject
+{
+    Q_OBJECT
+
+    ErrosInesperados m_inesperados;
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void cleanup() { QCOMPARE(m_inesperados.tomar(), QStringList()); }
+
+    // A reader text split across chunks is one packet; the scale's frame, delimiters and all, gives the weight.
+    void pacoteDividido()
+    {
+        Bancada bancada;
+        QVERIFY(bancada.iniciar(300));
+        bancada.balanca.alimentar(quadro);
+        bancada.leitor.alimentar(textoBom.left(10).toLatin1());
+        bancada.leitor.alimentar(textoBom.mid(10).toLatin1() + "\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 1, espera);
+        const CaixaLida caixa = bancada.lidas().first();
+        QCOMPARE(caixa.leitura, textoBom + QStringLiteral("12345g"));
+        QCOMPARE(caixa.erro, QString());
+        QCOMPARE(caixa.peso, 12.345);
+    }
+
+    // The weighing window takes the last weight the scale sent in it; a silent scale refuses the box.
+    void janelaDePesagem()
+    {
+        Bancada bancada;
+        QVERIFY(bancada.iniciar(600));
+        bancada.leitor.alimentar(textoBom.toLatin1() + "\r\n");
+        QTest::qWait(150);
+        bancada.balanca.alimentar("\x02S 007250\x03");
+        QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 1, espera);
+        QCOMPARE(bancada.lidas().at(0).leitura, textoBom + QStringLiteral("7250g"));
+
+        bancada.leitor.alimentar(textoBom.toLatin1() + "\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 2, espera);
+        QCOMPARE(bancada.lidas().at(1).erro, Erros::ERROR_0002.texto);
+        QTRY_VERIFY_WITH_TIMEOUT(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString()
+                == Erros::ERROR_0002.texto,
+            espera);
+    }
+
+    // A reader text of the wrong length is refused with its raw text, and the station goes on.
+    void leituraRecusada()
+    {
+        Bancada bancada;
+        QVERIFY(bancada.iniciar(0));
+        bancada.leitor.alimentar("12345\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 1, espera);
+        QCOMPARE(bancada.lidas().at(0).erro, Erros::ERROR_0019(QStringLiteral("12345")).texto);
+        bancada.balanca.alimentar(quadro);
+        bancada.leitor.alimentar(textoBom.toLatin1() + "\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 2, espera);
+        QCOMPARE(bancada.lidas().at(1).erro, QString());
+    }
+
+    // Stopped while it waits for the reader: it ends at once and records nothing.
+    void pararEnquantoAguarda()
+    {
+        Bancada bancada;
+        QVERIFY(bancada.iniciar(0));
+        const qsizetype antes = linhasProducaoAutomatica().size();
+        bancada.thread->solicitarParada();
+        QTRY_VERIFY_WITH_TIMEOUT(bancada.thread.isNull(), espera);
+        QCOMPARE(linhasProducaoAutomatica().size(), antes);
+        QVERIFY(bancada.lidas().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLeitorSerialMemoria)
+#include "tst_leitorserialmemoria.moc"
