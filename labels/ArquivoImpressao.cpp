@@ -103,6 +103,7 @@ ArquivoImpressao::ArquivoImpressao(const QString &numeroCaixa, const QString &pa
     {
     };
     ::fstat(m_arquivo, &estado);
+    m_referencia = ::fcntl(m_arquivo, F_DUPFD_CLOEXEC, 0);
     m_dispositivo = estado.st_dev;
     m_inode = estado.st_ino;
 }
@@ -156,6 +157,9 @@ void ArquivoImpressao::remover()
     if (::fstatat(m_pasta, nome.constData(), &estado, AT_SYMLINK_NOFOLLOW) == 0 && estado.st_dev == m_dispositivo
         && estado.st_ino == m_inode)
         ::unlinkat(m_pasta, nome.constData(), 0);
+    if (m_referencia >= 0)
+        ::close(m_referencia);
+    m_referencia = -1;
 }
 
 } // namespace korva::labels

@@ -48,6 +48,7 @@ public:
 private:
     int m_pasta = -1;
     int m_arquivo = -1;
+    int m_referencia = -1; // holds the file's inode until it is deleted, so no other file can take its number
     QString m_nome;
     QString m_caminho;
     dev_t m_dispositivo = 0;
