@@ -43,6 +43,13 @@ struct Bancada
     QMutex mutex;
     QList<CaixaLida> caixas;
 
+    // The scale's frame settings: start and stop character codes (0: none) and where stability and weight
+    // begin, counted in the packet as the framer hands it on (delimiters included).
+    int inicio = 2;
+    int fim = 3;
+    int posicaoEstab = 1;
+    int posicaoPeso = 3;
+
     bool iniciar(int janela)
     {
         plant = createPlant(db::Engine::Sqlite);
@@ -65,11 +72,11 @@ struct Bancada
             auto perifericos = std::make_unique<PerifericosSerial>(c);
             peripherals::TParametrizacaoPeriferico &p = perifericos->parametroPeriferico;
             p.StringFimLeitor = QStringLiteral("\r\n");
-            p.CaracterInicio = 2;
-            p.CaracterFim = 3;
-            p.PosicoesInicioEstab = 1;
+            p.CaracterInicio = inicio;
+            p.CaracterFim = fim;
+            p.PosicoesInicioEstab = posicaoEstab;
             p.CaracterEstab = QStringLiteral("S");
-            p.PosicoesInicioPeso = 3;
+            p.PosicoesInicioPeso = posicaoPeso;
             p.TamanhoString = 6;
             p.NumeroDecimais = 3;
             p.UtilizaEstabilizacaoBalanca = 1;
@@ -129,6 +136,38 @@ private slots:
         QCOMPARE(caixa.leitura, textoBom + QStringLiteral("12345g"));
         QCOMPARE(caixa.erro, QString());
         QCOMPARE(caixa.peso, 12.345);
+    }
+
+    // The scale's packet reaches the interpreter with its delimiters; the blanks and control characters around it
+    // go, printable delimiters stay and count in the stored positions.
+    void configuracoesDaBalanca_data()
+    {
+        QTest::addColumn<int>("inicio");
+        QTest::addColumn<int>("fim");
+        QTest::addColumn<int>("posicaoEstab");
+        QTest::addColumn<int>("posicaoPeso");
+        QTest::addColumn<QByteArray>("enviado");
+        QTest::newRow("STX and ETX") << 2 << 3 << 1 << 3 << QByteArray("\x02S 012345\x03");
+        QTest::newRow("printable start text") << int('#') << 13 << 2 << 4 << QByteArray("#S 012345\r");
+        QTest::newRow("no start text, CR LF") << 0 << 10 << 1 << 3 << QByteArray("S 012345\r\nS 012345\r\n");
+    }
+    void configuracoesDaBalanca()
+    {
+        QFETCH(int, inicio);
+        QFETCH(int, fim);
+        QFETCH(int, posicaoEstab);
+        QFETCH(int, posicaoPeso);
+        QFETCH(QByteArray, enviado);
+        Bancada bancada;
+        bancada.inicio = inicio;
+        bancada.fim = fim;
+        bancada.posicaoEstab = posicaoEstab;
+        bancada.posicaoPeso = posicaoPeso;
+        QVERIFY(bancada.iniciar(0));
+        bancada.balanca.alimentar(enviado);
+        bancada.leitor.alimentar(textoBom.toLatin1() + "\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 1, espera);
+        QCOMPARE(bancada.lidas().at(0).leitura, textoBom + QStringLiteral("12345g"));
     }
 
     // The weighing window takes the last weight the scale sent in it; a silent scale refuses the box.
