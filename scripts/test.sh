@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the PostgreSQL test server and runs every test on SQLite and
 # PostgreSQL, in a build with the address and undefined-behaviour sanitizers; then the threaded tests under the
-# thread sanitizer and bounded fuzzing runs of the weight interpreter and the label format models.
+# thread sanitizer and a bounded run of every fuzz target.
 # KORVA_SKIP_SANITIZERS=1: one plain build and its tests only (quicker, for a developer's loop).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +42,7 @@ cmake --build build-tsan -j"$jobs" --target "${threaded[@]}"
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0" \
     ctest --test-dir build-tsan -L threads --output-on-failure -j1
 
-echo "== fuzzing the weight interpreter and the label format models (libFuzzer, bounded) =="
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVA_FUZZ=ON -DKORVA_FUZZ_SECONDS=60 >/dev/null
-cmake --build build-fuzz -j"$jobs" --target fuzz_tbalanca fuzz_formatos
-ctest --test-dir build-fuzz -R fuzz --output-on-failure
+echo "== fuzzing the device texts, the weight interpreter and the label format models (libFuzzer, bounded) =="
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVA_FUZZ=ON -DKORVA_FUZZ_SECONDS=30 >/dev/null
+cmake --build build-fuzz -j"$jobs" --target korva_fuzz_targets
+ctest --test-dir build-fuzz -R '^fuzz_' --output-on-failure
