@@ -38,6 +38,9 @@ bool TParametrosEtiquetaList::ImprimirLayoutZPL(
     dados << sqlDados;
     VerificarVincular(dados, sqlDados, idLayout);
     dados.exec();
+    // Every row is read before the first send: the use-date statement between sends shares the connection, and
+    // PostgreSQL's driver would drop the rows still pending.
+    QList<QList<QPair<QString, QVariant>>> linhas;
     QStringList nomes;
     while (dados.next()) {
         if (nomes.isEmpty())
@@ -45,6 +48,10 @@ bool TParametrosEtiquetaList::ImprimirLayoutZPL(
         QList<QPair<QString, QVariant>> colunas;
         for (int i = 0; i < nomes.size(); ++i)
             colunas.append({ nomes.at(i), dados.value(i) });
+        linhas.append(colunas);
+    }
+    dados.clear();
+    for (const auto &colunas : std::as_const(linhas)) {
         EnviarTextoPorta(PreencherModelo(modelo, colunas), portaImpressora);
         db::SetarDataUtilizacaoLayout(db::DataBase, idLayout);
     }
