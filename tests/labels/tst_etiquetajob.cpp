@@ -127,20 +127,18 @@ private slots:
         QVERIFY(plant);
         plant->bindDataBase();
         test::inserirLayoutModelo(plant->db, 10, QStringLiteral("SELECT :NUMERO_CAIXA AS caixa FROM dual"),
-                                  QStringLiteral("^XA^FD<<CAIXA>>^FS^XZ"));
-        test::inserirLayoutModelo(
-            plant->db, 11,
+            QStringLiteral("^XA^FD<<CAIXA>>^FS^XZ"));
+        test::inserirLayoutModelo(plant->db, 11,
             QStringLiteral("SELECT :QUANTIDADE_ETIQUETAS AS qtd, :REPRESENTANTE AS rep, :EMPRESA AS emp FROM dual"),
             QStringLiteral("<<QTD>>/<<REP>>/<<EMP>>"));
-        test::inserirLayoutModelo(plant->db, 12, QStringLiteral("SELECT :XYZ AS caixa FROM dual"),
-                                  QStringLiteral("^XA^XZ"));
-        test::inserirLayoutModelo(plant->db, 13,
-                                  QStringLiteral("SELECT :CODIGO_PRODUTO AS produto FROM dual"),
-                                  QStringLiteral("<<PRODUTO>>;"));
+        test::inserirLayoutModelo(
+            plant->db, 12, QStringLiteral("SELECT :XYZ AS caixa FROM dual"), QStringLiteral("^XA^XZ"));
+        test::inserirLayoutModelo(plant->db, 13, QStringLiteral("SELECT :CODIGO_PRODUTO AS produto FROM dual"),
+            QStringLiteral("<<PRODUTO>>;"));
         trabalhos = pasta.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QTest::currentDataTag());
         impressora = std::make_unique<test::Simulador>();
         QVERIFY2(impressora->iniciar(QStringLiteral(KORVA_SIM_IMPRESSORA), { "--tcp", "0", "--pasta", trabalhos }),
-                 qPrintable(impressora->erro));
+            qPrintable(impressora->erro));
         pool = std::make_unique<PoolEtiquetas>(2);
         janela = std::make_shared<JanelaFalsa>();
     }
@@ -161,8 +159,8 @@ private slots:
         QVERIFY(resultado.falha.isEmpty());
         QTRY_COMPARE(impressas(), etiquetasEsperadas({ QStringLiteral("77") }));
         QCOMPARE(janela->eventos,
-                 QStringList({ "status Etiquetas : 1 de 0", "gauge max 1", "gauge +1", "status Etiquetas Impressas: 1 de 1",
-                               "flash on", "flash off" }));
+            QStringList({ "status Etiquetas : 1 de 0", "gauge max 1", "gauge +1", "status Etiquetas Impressas: 1 de 1",
+                "flash on", "flash off" }));
         QVERIFY(mensagens.tomar().isEmpty());
     }
 
@@ -284,8 +282,8 @@ private slots:
         QVERIFY(resultado.falha.isEmpty());
         QVERIFY(!resultado.etiquetaImpressa);
         QCOMPARE(mensagens.textos(),
-                 QStringList { "Parâmetro (XYZ) informado no SQL do Layout de Etiqueta (12) não previsto na Rotina "
-                               "de Impressão" });
+            QStringList { "Parâmetro (XYZ) informado no SQL do Layout de Etiqueta (12) não previsto na Rotina "
+                          "de Impressão" });
 
         // The print lock was released each time: a later job prints.
         resultado = executar(etiqueta(1, QStringLiteral("8")));
