@@ -3,6 +3,8 @@
 #include "AvisoMensagemPadrao.h"
 #include "CommonRoutines.h"
 #include "ExceptionGuard.h"
+#include "PoolEtiquetas.h"
+#include "SaidasEtiquetaUi.h"
 #include "TDataModule_Library.h"
 #include "TF_Erro.h"
 #include "TF_PesquisaGlobal.h"
@@ -44,6 +46,8 @@ void carregar()
     o.F_Erro = new TF_Erro;
     o.DataModule_Library = new TDataModule_Library;
     peripherals::instalarAvisoMensagemPadrao();
+    labels::instalarSaidasEtiquetaUi();
+    labels::PoolEtiquetas::padrao().reabrir();
 
     // Dates the module writes with the default format read day/month/four-digit year, whatever the
     // machine's regional settings say.
@@ -118,6 +122,8 @@ void descarregar()
         return;
     // A running station's thread ends before the window it reports to.
     station::TThreadLeitura::encerrarTodas(10000);
+    // Label jobs end between labels; their workers and connections go with them.
+    labels::PoolEtiquetas::padrao().encerrar(10000);
     delete objects().F_ProducaoAutomatizada.data();
     LibExit();
 }

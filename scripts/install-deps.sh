@@ -9,6 +9,7 @@ packages=(
     qt6-serialport-dev qt6-multimedia-dev qt6-l10n-tools qt6-tools-dev-tools
     libgl-dev libxkbcommon-dev
     libsqlite3-dev libcups2-dev
+    cups-daemon cups-client
     postgresql postgresql-client
     socat clang libclang-rt-dev
     fonts-dejavu-core poppler-utils

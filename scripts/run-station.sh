@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the demo plant on the embedded default (SQLite) when it is missing,
 # starts the simulated scale and barcode reader of the demo's serial line (tools/sim/demo-serial.sh: COM1 and COM2
-# on socat pseudo-terminal pairs) and opens the station window through korva-host. The simulated devices stop when
-# the host exits. Extra arguments go to korva-host (see korva-host --help).
+# on socat pseudo-terminal pairs) and the simulated network label printer the demo's stations print to (port 9100;
+# each label kept as a file in $run/etiquetas), and opens the station window through korva-host. The simulated
+# devices stop when the host exits. Extra arguments go to korva-host (see korva-host --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,9 +18,12 @@ mkdir -p "$run"
 devices_log="$run/demo-serial.log"
 bash tools/sim/demo-serial.sh build/bin >"$devices_log" 2>&1 &
 devices=$!
+printer_log="$run/impressora.log"
+./build/bin/korva-sim-impressora --tcp 9100 --pasta "$run/etiquetas" >"$printer_log" 2>&1 </dev/null &
+printer=$!
 stop_devices() {
-    kill "$devices" 2>/dev/null || true
-    wait "$devices" 2>/dev/null || true
+    kill "$devices" "$printer" 2>/dev/null || true
+    wait "$devices" "$printer" 2>/dev/null || true
 }
 trap stop_devices EXIT
 
@@ -34,6 +38,18 @@ if ! grep -q 'aliases written' "$devices_log"; then
     echo "The simulated scale and reader did not start; the station runs without them." >&2
 else
     sed 's/^/  /' "$devices_log" >&2
+fi
+
+for _ in $(seq 1 50); do
+    grep -q PRONTO "$printer_log" && break
+    kill -0 "$printer" 2>/dev/null || break
+    sleep 0.1
+done
+if grep -q PRONTO "$printer_log"; then
+    echo "  label printer: 127.0.0.1:9100 (simulated), labels kept in $run/etiquetas" >&2
+else
+    cat "$printer_log" >&2
+    echo "The simulated label printer did not start (port 9100 taken?); labels will fail to print." >&2
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -70,7 +70,8 @@ INSERT INTO korva_pcp.turno (id_turno, codigo_empresa, descricao, hora_inicio, h
     (3, 1, '3º Turno', '22:00', '05:00');
 
 -- ---------------------------------------------------------------------------------------------------------------
--- Label layouts (template layouts: ZPL with <<column>> placeholders filled by the layout's data SQL)
+-- Label layouts (template layouts: ZPL with <<COLUMN>> placeholders filled by the layout's data SQL; column names
+-- are matched in upper case, as the plant's layouts write them)
 -- ---------------------------------------------------------------------------------------------------------------
 
 INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, tipo, id_idioma, sql, ativo,
@@ -78,19 +79,21 @@ INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, t
 VALUES (1, 'Etiqueta de caixa - produção', NULL, NULL, 'ETQ', 1,
         'SELECT p.codigo_produto AS codigo, p.descricao AS descricao, l.numero_caixa AS caixa, l.peso AS peso_liquido, l.quantidade AS pecas, l.data_producao AS producao, l.data_validade AS validade, e.razao_social AS empresa, e.sif AS sif FROM korva_pcp.lote_entrada l JOIN korva_ven.produto p ON p.sequencial_produto = l.sequencial_produto JOIN korva_pcp.linha_producao lp ON lp.id_linha_producao = l.id_linha_producao JOIN korva_fis.empresa e ON e.codigo_empresa = lp.codigo_empresa WHERE l.numero_caixa = :NUMERO_CAIXA',
         1, 1,
-        '^XA^CI28^PW800^LL600^FO30,30^A0N,34,34^FD<<empresa>>^FS^FO30,75^A0N,24,24^FDSIF <<sif>>^FS^FO30,120^A0N,40,40^FD<<descricao>>^FS^FO30,180^A0N,28,28^FDProduto: <<codigo>>^FS^FO30,220^A0N,28,28^FDPeso líquido: <<peso_liquido>> kg  Peças: <<pecas>>^FS^FO30,260^A0N,28,28^FDProdução: <<producao>>  Validade: <<validade>>^FS^FO30,320^BY3^BCN,120,Y,N,N^FD<<caixa>>^FS^XZ',
-        '^XA^CI28^PW1200^LL900^FO45,45^A0N,51,51^FD<<empresa>>^FS^FO45,112^A0N,36,36^FDSIF <<sif>>^FS^FO45,180^A0N,60,60^FD<<descricao>>^FS^FO45,270^A0N,42,42^FDProduto: <<codigo>>^FS^FO45,330^A0N,42,42^FDPeso líquido: <<peso_liquido>> kg  Peças: <<pecas>>^FS^FO45,390^A0N,42,42^FDProdução: <<producao>>  Validade: <<validade>>^FS^FO45,480^BY4^BCN,180,Y,N,N^FD<<caixa>>^FS^XZ',
-        '^XA^CI28^PW2400^LL1800^FO90,90^A0N,102,102^FD<<empresa>>^FS^FO90,225^A0N,72,72^FDSIF <<sif>>^FS^FO90,360^A0N,120,120^FD<<descricao>>^FS^FO90,540^A0N,84,84^FDProduto: <<codigo>>^FS^FO90,660^A0N,84,84^FDPeso líquido: <<peso_liquido>> kg  Peças: <<pecas>>^FS^FO90,780^A0N,84,84^FDProdução: <<producao>>  Validade: <<validade>>^FS^FO90,960^BY8^BCN,360,Y,N,N^FD<<caixa>>^FS^XZ');
+        '^XA^CI28^PW800^LL600^FO30,30^A0N,34,34^FD<<EMPRESA>>^FS^FO30,75^A0N,24,24^FDSIF <<SIF>>^FS^FO30,120^A0N,40,40^FD<<DESCRICAO>>^FS^FO30,180^A0N,28,28^FDProduto: <<CODIGO>>^FS^FO30,220^A0N,28,28^FDPeso líquido: <<PESO_LIQUIDO>> kg  Peças: <<PECAS>>^FS^FO30,260^A0N,28,28^FDProdução: <<PRODUCAO>>  Validade: <<VALIDADE>>^FS^FO30,320^BY3^BCN,120,Y,N,N^FD<<CAIXA>>^FS^XZ',
+        '^XA^CI28^PW1200^LL900^FO45,45^A0N,51,51^FD<<EMPRESA>>^FS^FO45,112^A0N,36,36^FDSIF <<SIF>>^FS^FO45,180^A0N,60,60^FD<<DESCRICAO>>^FS^FO45,270^A0N,42,42^FDProduto: <<CODIGO>>^FS^FO45,330^A0N,42,42^FDPeso líquido: <<PESO_LIQUIDO>> kg  Peças: <<PECAS>>^FS^FO45,390^A0N,42,42^FDProdução: <<PRODUCAO>>  Validade: <<VALIDADE>>^FS^FO45,480^BY4^BCN,180,Y,N,N^FD<<CAIXA>>^FS^XZ',
+        '^XA^CI28^PW2400^LL1800^FO90,90^A0N,102,102^FD<<EMPRESA>>^FS^FO90,225^A0N,72,72^FDSIF <<SIF>>^FS^FO90,360^A0N,120,120^FD<<DESCRICAO>>^FS^FO90,540^A0N,84,84^FDProduto: <<CODIGO>>^FS^FO90,660^A0N,84,84^FDPeso líquido: <<PESO_LIQUIDO>> kg  Peças: <<PECAS>>^FS^FO90,780^A0N,84,84^FDProdução: <<PRODUCAO>>  Validade: <<VALIDADE>>^FS^FO90,960^BY8^BCN,360,Y,N,N^FD<<CAIXA>>^FS^XZ');
 
--- The error label: the refused box's automatic-production row, whose id travels as the box number.
+-- The error label: the refused box's automatic-production row, whose id travels as the box number. Its message and
+-- reading come from the reader or the conveyor, so the SQL turns ZPL's command characters (^ and ~) into blanks: a
+-- crafted barcode cannot send commands to the printer.
 INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, tipo, id_idioma, sql, ativo,
                                   novo_layout, layout_etiqueta, layout_etiqueta_300dpi, layout_etiqueta_600dpi)
 VALUES (2, 'Etiqueta de erro da esteira', NULL, NULL, 'ETQ', 1,
-        'SELECT pa.id_producao_automatica AS registro, pa.mensagem_erro AS mensagem, pa.string_plc AS leitura, pa.data_criacao AS criacao FROM korva_pcp.producao_automatica pa WHERE pa.id_producao_automatica = :NUMERO_CAIXA',
+        'SELECT pa.id_producao_automatica AS registro, REPLACE(REPLACE(pa.mensagem_erro, ''^'', '' ''), ''~'', '' '') AS mensagem, REPLACE(REPLACE(pa.string_plc, ''^'', '' ''), ''~'', '' '') AS leitura, pa.data_criacao AS criacao FROM korva_pcp.producao_automatica pa WHERE pa.id_producao_automatica = :NUMERO_CAIXA',
         1, 1,
-        '^XA^CI28^PW800^LL400^FO30,30^A0N,40,40^FDCAIXA RECUSADA^FS^FO30,90^A0N,26,26^FB740,4,0,L^FD<<mensagem>>^FS^FO30,220^A0N,24,24^FDLeitura: <<leitura>>^FS^FO30,260^A0N,24,24^FDRegistro <<registro>> - <<criacao>>^FS^XZ',
-        '^XA^CI28^PW1200^LL600^FO45,45^A0N,60,60^FDCAIXA RECUSADA^FS^FO45,135^A0N,39,39^FB1110,4,0,L^FD<<mensagem>>^FS^FO45,330^A0N,36,36^FDLeitura: <<leitura>>^FS^FO45,390^A0N,36,36^FDRegistro <<registro>> - <<criacao>>^FS^XZ',
-        '^XA^CI28^PW2400^LL1200^FO90,90^A0N,120,120^FDCAIXA RECUSADA^FS^FO90,270^A0N,78,78^FB2220,4,0,L^FD<<mensagem>>^FS^FO90,660^A0N,72,72^FDLeitura: <<leitura>>^FS^FO90,780^A0N,72,72^FDRegistro <<registro>> - <<criacao>>^FS^XZ');
+        '^XA^CI28^PW800^LL400^FO30,30^A0N,40,40^FDCAIXA RECUSADA^FS^FO30,90^A0N,26,26^FB740,4,0,L^FD<<MENSAGEM>>^FS^FO30,220^A0N,24,24^FDLeitura: <<LEITURA>>^FS^FO30,260^A0N,24,24^FDRegistro <<REGISTRO>> - <<CRIACAO>>^FS^XZ',
+        '^XA^CI28^PW1200^LL600^FO45,45^A0N,60,60^FDCAIXA RECUSADA^FS^FO45,135^A0N,39,39^FB1110,4,0,L^FD<<MENSAGEM>>^FS^FO45,330^A0N,36,36^FDLeitura: <<LEITURA>>^FS^FO45,390^A0N,36,36^FDRegistro <<REGISTRO>> - <<CRIACAO>>^FS^XZ',
+        '^XA^CI28^PW2400^LL1200^FO90,90^A0N,120,120^FDCAIXA RECUSADA^FS^FO90,270^A0N,78,78^FB2220,4,0,L^FD<<MENSAGEM>>^FS^FO90,660^A0N,72,72^FDLeitura: <<LEITURA>>^FS^FO90,780^A0N,72,72^FDRegistro <<REGISTRO>> - <<CRIACAO>>^FS^XZ');
 
 -- ---------------------------------------------------------------------------------------------------------------
 -- Products and packaging
@@ -277,14 +280,15 @@ INSERT INTO korva_pcp.balanca (id_balanca, nome_modelo_balanca, descricao, rotin
                                posicao_inicio_seq_pesagem, tamanho_seq_pesagem) VALUES
     (1, 'Toledo Prix 3', 'Balança de plataforma Toledo Prix 3', 'G', 0, 0, 0);
 
--- First company: conveyor lines only; the label printer, 203 dpi, and the tags of the Asuan PLC.
+-- First company: conveyor lines only; the label printer, 203 dpi (the simulated network printer run-station.sh
+-- starts on port 9100), and the tags of the Asuan PLC.
 INSERT INTO korva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, balanca,
                                          utiliza_estabilizacao_balanca, utiliza_estabilizacao_balancao,
                                          usa_spool_impressao_etiqueta, terminal_sem_porta_serial,
                                          porta_impressora_1, porta_impressora_2, resolucao_impressora_zebra,
                                          plc_tag_server, plc_tag_identificador, plc_tag_read_item1,
                                          plc_tag_write_item1)
-VALUES (1, 1, :estacao, NULL, 1, 1, 0, 0, '/tmp/korva-etiquetas.zpl', NULL, '1', 'Korva.Simulador.OPC',
+VALUES (1, 1, :estacao, NULL, 1, 1, 0, 0, '127.0.0.1:9100', NULL, '1', 'Korva.Simulador.OPC',
         'Esteira.LeituraPronta', 'Esteira.Leitura', 'Esteira.EstacaoDisponivel');
 
 -- Second company, the line with its own reader and scale, wired as tools/sim/demo-serial.sh wires the simulators:
@@ -304,7 +308,7 @@ INSERT INTO korva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, e
                                          resolucao_impressora_zebra)
 VALUES (2, 2, :estacao, 'Toledo Prix 3', 0, 'COM1', 0, 'S', 1, 1, 6, 3, 2, 3, 3, 1, 0, 0, 9600, 8, 1, 'Nenhum',
         'Nenhum', 0, 'COM2', 'SERIAL', '
-', 9600, 8, 1, 'Nenhum', 'Nenhum', 0, 0, 0, '/tmp/korva-etiquetas.zpl', '1');
+', 9600, 8, 1, 'Nenhum', 'Nenhum', 0, 0, 0, '127.0.0.1:9100', '1');
 
 -- Its scales: the line's platform scale on the serial port (the default) and a network scale that sends the same
 -- frames (korva-sim-balanca --tcp 9105); from the network, a frame is the 8 characters after STX.

@@ -1,0 +1,61 @@
+// The template path of a label: the layout's data SQL run with the job's parameters, each row through the template
+// of the printer's resolution, one send per row.
+
+#include "TParametrosEtiqueta.h"
+
+#include "CommonRoutines.h"
+#include "Error.h"
+#include "LayoutEtiqueta.h"
+#include "ModeloZPL.h"
+#include "Query.h"
+#include "SaidaImpressora.h"
+
+namespace korva::labels {
+
+bool TParametrosEtiquetaList::ImprimirLayoutZPL(
+    const QString &portaImpressora, const QString &sqlFixa, double idLayout, const QString &resolucao) const
+{
+    const QString codigo = resolucao.trimmed().isEmpty() ? ResolucaoImpressora() : resolucao.trimmed();
+    const QString id = textoId(idLayout);
+    const std::optional<CabecalhoLayout> layout = LerCabecalhoLayout(idLayout);
+    if (!layout || !layout->novoLayout)
+        throw Error(
+            QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
+    if (layout->sql.trimmed().isEmpty())
+        throw Error(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id
+            + QStringLiteral(") está vazio. Por favor verifique."));
+    const QString modelo = ModeloDaResolucao(*layout, codigo);
+    if (modelo.trimmed().isEmpty()) {
+        const QString dpi = codigo == QLatin1String("1") ? QStringLiteral("203")
+            : codigo == QLatin1String("2")               ? QStringLiteral("300")
+                                                         : QStringLiteral("600");
+        throw Error(QStringLiteral("O campo Código ZPL ") + dpi + QStringLiteral(" dpi do Layout Etiqueta (") + id
+            + QStringLiteral(") está vazio. Por favor verifique."));
+    }
+    const QString sqlDados = sqlFixa.trimmed().isEmpty() ? layout->sql : sqlFixa;
+
+    db::Query dados;
+    dados << sqlDados;
+    VerificarVincular(dados, sqlDados, idLayout);
+    dados.exec();
+    // Every row is read before the first send: the use-date statement between sends shares the connection, and
+    // PostgreSQL's driver would drop the rows still pending.
+    QList<QList<QPair<QString, QVariant>>> linhas;
+    QStringList nomes;
+    while (dados.next()) {
+        if (nomes.isEmpty())
+            nomes = NomesColunas(dados.record());
+        QList<QPair<QString, QVariant>> colunas;
+        for (int i = 0; i < nomes.size(); ++i)
+            colunas.append({ nomes.at(i), dados.value(i) });
+        linhas.append(colunas);
+    }
+    dados.clear();
+    for (const auto &colunas : std::as_const(linhas)) {
+        EnviarTextoPorta(PreencherModelo(modelo, colunas), portaImpressora);
+        db::SetarDataUtilizacaoLayout(db::DataBase, idLayout);
+    }
+    return true;
+}
+
+} // namespace korva::labels

@@ -1,0 +1,14 @@
+#include "TFixCriticalSection.h"
+
+namespace korva::labels {
+
+namespace {
+TFixCriticalSection travaImpressao;
+}
+
+TFixCriticalSection &TravaImpressao()
+{
+    return travaImpressao;
+}
+
+} // namespace korva::labels
