@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImpressaoErro.h"
 #include "TextoDispositivo.h"
 #include "UltimoValor.h"
 
@@ -72,9 +73,10 @@ struct ContextoEstacao
     Guardado<QSqlRecord> parametros;
     Guardado<QSqlRecord> parametrosProducao;
 
-    // Prints an error label (quantity, box number, language) and tells whether the label generator ran to its end.
-    // Called on the reading thread, so it may use only what this context holds. Unset, no label is printed.
-    std::function<bool(int quantidade, const QString &numeroCaixa, double idioma)> ImpressaoErro;
+    // Prints an error label (the line's layout and the station's printer, quantity, box number, language) and
+    // tells whether the label job ran to its end. Called on the reading thread.
+    std::function<bool(const DadosImpressaoErro &dados, int quantidade, const QString &numeroCaixa, double idioma)>
+        ImpressaoErro = station::ImpressaoErro;
 };
 
 } // namespace korva::station

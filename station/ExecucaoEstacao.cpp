@@ -12,6 +12,8 @@ ExecucaoEstacao montarExecucao(const ContextoEstacao &contexto)
     execucao.vEsteira = execucao.linha.fornecedor_esteira_automat;
     execucao.vImprimiEtiquetaErro = execucao.linha.imprime_etiqueta_erro;
     execucao.nomeEstacao = contexto.nomeEstacao.ler();
+    execucao.portaImpressora
+        = contexto.parametrosProducao.ler().value(QStringLiteral("porta_impressora_1")).toString().trimmed();
     execucao.parametros = ParametrosEmpresa::deRegistro(contexto.parametros.ler());
     execucao.vHabilitado_UE = execucao.parametros.habilitado_ue == 1;
     const QVariant rendimento = db::ValorConfiguracao(QStringLiteral("utiliza_rendimento"));

@@ -19,6 +19,8 @@ struct ExecucaoEstacao
     // The line chosen in the window.
     LinhaProducao linha;
     QString nomeEstacao;
+    // The station's label printer (PORTA_IMPRESSORA_1 of its peripheral parameters).
+    QString portaImpressora;
     // The production parameters of the line's company.
     ParametrosEmpresa parametros;
     // 1 when a refused box gets an error label (the chosen line's; a box's own line decides for its box).

@@ -135,9 +135,13 @@ void TThreadLeitura::recarregarGrade()
     enfileirar(&TThreadLeitura::ExecutaBotaoAtualizar);
 }
 
-bool TThreadLeitura::etiquetaErro(const DadosCaixa &, int quantidade, const QString &numeroCaixa, double idioma)
+bool TThreadLeitura::etiquetaErro(const DadosCaixa &caixa, int quantidade, const QString &numeroCaixa, double idioma)
 {
-    return m_contexto->ImpressaoErro && m_contexto->ImpressaoErro(quantidade, numeroCaixa, idioma);
+    // The error layout of the box's own line once it is known, else of the run's line.
+    const LinhaProducao &linha = caixa.leitura.linha ? *caixa.leitura.linha : m_execucao.linha;
+    const DadosImpressaoErro dados { m_execucao.portaImpressora, linha.id_layout_pre_etq_erro.toDouble(),
+        m_execucao.nomeEstacao };
+    return m_contexto->ImpressaoErro && m_contexto->ImpressaoErro(dados, quantidade, numeroCaixa, idioma);
 }
 
 void TThreadLeitura::enfileirar(void (TThreadLeitura::*passo)())

@@ -46,7 +46,8 @@ struct Execucao
         for (const QSqlRecord &registro : Consultas::linhasDoUsuario())
             if (registro.value(QStringLiteral("id_linha_producao")).toLongLong() == linha)
                 contexto->linhaAtual.definir(registro);
-        contexto->ImpressaoErro = [this](int quantidade, const QString &numero, double idioma) {
+        contexto->ImpressaoErro = [this](const DadosImpressaoErro &, int quantidade, const QString &numero,
+                                      double idioma) {
             QMutexLocker trava(&mutexEtiquetas);
             etiquetas.append(QStringLiteral("%1/%2/%3").arg(quantidade).arg(numero).arg(idioma));
             return true;

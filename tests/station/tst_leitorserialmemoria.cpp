@@ -3,10 +3,16 @@
 
 #include "CatalogoErros.h"
 #include "ConsultasEstacao.h"
+#include "DispositivosDeTeste.h"
 #include "EstacaoTeste.h"
 #include "LeitorSerial.h"
 #include "LinkMemoria.h"
+#include "PoolEtiquetas.h"
 #include "TestPlant.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QPointer>
 #include <QTest>
@@ -50,24 +56,39 @@ struct Bancada
     int posicaoEstab = 1;
     int posicaoPeso = 3;
 
-    bool iniciar(int janela)
+    // On the station fixture's serial line, or on the demo plant's serial line (line 5, company 2).
+    bool iniciar(int janela, db::Engine engine = db::Engine::Sqlite, bool demo = false)
     {
-        plant = createPlant(db::Engine::Sqlite);
+        plant = createPlant(engine, demo);
         if (!plant)
             return false;
         plant->bindDataBase();
-        prepararEstacao();
+        if (!demo) {
+            prepararEstacao();
+            // The fixture's lines have no error layout: no label job for their refusals.
+            contexto->ImpressaoErro = [](const DadosImpressaoErro &, int, const QString &, double) { return true; };
+        }
         executar(QStringLiteral("UPDATE korva_pcp.linha_producao SET timeout_pesagem = :janela"),
             { { QStringLiteral("janela"), janela } });
+        const qint64 linha = demo ? 5 : Linhas::Serial;
         for (const QSqlRecord &registro : Consultas::linhasDoUsuario())
-            if (registro.value(QStringLiteral("id_linha_producao")).toLongLong() == Linhas::Serial)
+            if (registro.value(QStringLiteral("id_linha_producao")).toLongLong() == linha)
                 contexto->linhaAtual.definir(registro);
+        contexto->nomeEstacao.definir(QStringLiteral("ESTACAO-TESTE"));
+        contexto->parametrosProducao.definir(
+            Consultas::parametrosProducao(demo ? 2 : 1, QStringLiteral("ESTACAO-TESTE")));
         roteiro->processar = [this](DadosCaixa &caixa) {
             QMutexLocker trava(&mutex);
             caixas.append({ caixa.leitura.FRetorno, caixa.vERRO.texto, caixa.leitura.Peso_Gravar });
         };
         leitor.abrir();
         balanca.abrir();
+        return iniciarThread();
+    }
+
+    // A new run on the same plant (the run's values are read again).
+    bool iniciarThread()
+    {
         const auto fabrica = [this](ExecucaoEstacao &, ContextoEstacao &c) {
             auto perifericos = std::make_unique<PerifericosSerial>(c);
             peripherals::TParametrizacaoPeriferico &p = perifericos->parametroPeriferico;
@@ -108,6 +129,9 @@ struct Bancada
             if (!QTest::qWaitFor([this] { return thread.isNull(); }, 10000))
                 qWarning("reading thread did not end");
         }
+        // The label workers keep a connection each; they go before the plant.
+        labels::PoolEtiquetas::padrao().encerrar(10000);
+        labels::PoolEtiquetas::padrao().reabrir();
     }
 };
 
@@ -201,6 +225,44 @@ private slots:
         bancada.leitor.alimentar(textoBom.toLatin1() + "\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 2, espera);
         QCOMPARE(bancada.lidas().at(1).erro, QString());
+    }
+
+    // A refused box on the demo's serial line: its error row, then its error label, filled from that row, at the
+    // station's network printer.
+    void etiquetaDeErroNaImpressora_data() { addEngineRows(); }
+    void etiquetaDeErroNaImpressora()
+    {
+        QFETCH(int, engine);
+        QTemporaryDir pasta;
+        Simulador impressora;
+        QVERIFY2(impressora.iniciar(QStringLiteral(KORVA_SIM_IMPRESSORA),
+                     { QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--pasta"), pasta.path() }),
+            qPrintable(impressora.erro));
+        Bancada bancada;
+        bancada.roteiro->passoDaEstacao = true;
+        QVERIFY(bancada.iniciar(0, db::Engine(engine), true));
+        executar(QStringLiteral("UPDATE korva_pcp.parametro_balanca SET porta_impressora_1 = :porta"),
+            { { QStringLiteral("porta"), QStringLiteral("127.0.0.1:%1").arg(impressora.porta()) } });
+        bancada.contexto->parametrosProducao.definir(Consultas::parametrosProducao(2, QStringLiteral("ESTACAO-TESTE")));
+        bancada.thread->solicitarParada();
+        QTRY_VERIFY_WITH_TIMEOUT(bancada.thread.isNull(), espera);
+        QVERIFY(bancada.iniciarThread());
+
+        // Pre-label 99999 does not exist.
+        const qsizetype antes = linhasProducaoAutomatica().size();
+        bancada.leitor.alimentar("0000010020000099999R1012%\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), antes + 1, espera);
+        const QVariantMap recusa = linhasProducaoAutomatica().last();
+        QCOMPARE(recusa.value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0004.texto);
+        const QString registro = QString::number(recusa.value(QStringLiteral("id_producao_automatica")).toLongLong());
+        const QString trabalho = QDir(pasta.path()).filePath(QStringLiteral("trabalho-0001.prn"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(trabalho), espera);
+        QFile arquivo(trabalho);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        const QString zpl = QString::fromUtf8(arquivo.readAll());
+        QVERIFY2(zpl.contains(QStringLiteral("^FDCAIXA RECUSADA^FS")), qPrintable(zpl));
+        QVERIFY2(zpl.contains(Erros::ERROR_0004.texto), qPrintable(zpl));
+        QVERIFY2(zpl.contains(QStringLiteral("^FDRegistro ") + registro + QStringLiteral(" - ")), qPrintable(zpl));
     }
 
     // Stopped while it waits for the reader: it ends at once and records nothing.
