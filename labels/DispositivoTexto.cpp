@@ -2,30 +2,22 @@
 
 #include "Error.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "Instalado.h"
 
 namespace korva::labels {
 
 namespace {
-QMutex mutex;
-DispositivoTexto dispositivoAtual;
+Instalado<DispositivoTexto> dispositivoInstalado;
 } // namespace
 
 DispositivoTexto instalarDispositivoTexto(DispositivoTexto dispositivo)
 {
-    QMutexLocker lock(&mutex);
-    std::swap(dispositivoAtual, dispositivo);
-    return dispositivo;
+    return dispositivoInstalado.instalar(std::move(dispositivo));
 }
 
 void imprimirDispositivoTexto(const QString &impressora, const QString &texto)
 {
-    DispositivoTexto dispositivo;
-    {
-        QMutexLocker lock(&mutex);
-        dispositivo = dispositivoAtual;
-    }
+    const DispositivoTexto dispositivo = dispositivoInstalado.atual();
     if (!dispositivo)
         throw Error(QStringLiteral("Dispositivo de texto da impressora não disponível."));
     dispositivo(impressora, texto);

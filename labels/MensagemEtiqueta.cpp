@@ -1,31 +1,23 @@
 #include "MensagemEtiqueta.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "Instalado.h"
 
 Q_LOGGING_CATEGORY(lcLabels, "korva.labels")
 
 namespace korva::labels {
 
 namespace {
-QMutex mutex;
-ExibidorMensagem exibidorAtual;
+Instalado<ExibidorMensagem> exibidorInstalado;
 } // namespace
 
 ExibidorMensagem instalarExibidorMensagem(ExibidorMensagem exibidor)
 {
-    QMutexLocker lock(&mutex);
-    std::swap(exibidorAtual, exibidor);
-    return exibidor;
+    return exibidorInstalado.instalar(std::move(exibidor));
 }
 
 void exibirMensagem(const MensagemEtiqueta &mensagem)
 {
-    ExibidorMensagem exibidor;
-    {
-        QMutexLocker lock(&mutex);
-        exibidor = exibidorAtual;
-    }
+    const ExibidorMensagem exibidor = exibidorInstalado.atual();
     qCInfo(lcLabels).noquote() << mensagem.texto << mensagem.detalhe;
     if (exibidor)
         exibidor(mensagem);

@@ -1,31 +1,23 @@
 #include "AvisoPeriferico.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "Instalado.h"
 
 Q_LOGGING_CATEGORY(lcPeripherals, "korva.peripherals")
 
 namespace korva::peripherals {
 
 namespace {
-QMutex mutex;
-Avisador avisadorAtual;
+Instalado<Avisador> avisadorInstalado;
 } // namespace
 
 Avisador instalarAvisador(Avisador avisador)
 {
-    QMutexLocker lock(&mutex);
-    std::swap(avisadorAtual, avisador);
-    return avisador;
+    return avisadorInstalado.instalar(std::move(avisador));
 }
 
 void avisar(const AvisoPeriferico &aviso)
 {
-    Avisador avisador;
-    {
-        QMutexLocker lock(&mutex);
-        avisador = avisadorAtual;
-    }
+    const Avisador avisador = avisadorInstalado.atual();
     qCInfo(lcPeripherals).noquote() << aviso.titulo << aviso.texto;
     if (avisador)
         avisador(aviso);
