@@ -1,5 +1,6 @@
 #include "OpcValues.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -133,6 +134,8 @@ void copyText(const std::string &text, char (&buffer)[OPC_TEXT_SIZE])
 
 std::string isoDateTime(int64_t dateTime)
 {
+    // OPC UA's range of date-times: 1601-01-01 to 9999-12-31; a server's value beyond it is shown at the bound.
+    dateTime = std::clamp<int64_t>(dateTime, 0, 2650467743999999999LL);
     const int64_t unix100ns = dateTime - 116444736000000000LL;
     const std::time_t seconds = std::time_t(unix100ns >= 0 ? unix100ns / 10000000 : (unix100ns - 9999999) / 10000000);
     const int64_t millis = (unix100ns - int64_t(seconds) * 10000000) / 10000;

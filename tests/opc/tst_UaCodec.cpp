@@ -340,6 +340,12 @@ private slots:
         fillValue(texto, valor);
         QCOMPARE(valor.type, int(OPC_TEXT));
         QCOMPARE(qstrlen(valor.text), uint(OPC_TEXT_SIZE - 2));
+
+        // A date-time beyond OPC UA's range is shown at its bound.
+        ua::Variant data;
+        data.type = ua::BuiltinType::DateTime;
+        data.integer = std::numeric_limits<int64_t>::min();
+        QCOMPARE(QString::fromStdString(variantText(data)), QStringLiteral("1601-01-01T00:00:00.000Z"));
     }
 
     void dataHoraDoTempoDeArquivo_data()

@@ -39,14 +39,9 @@ const {
     StatusCodes,
     MessageSecurityMode,
     SecurityPolicy,
+    nodesets,
 } = require("node-opcua");
 
-// A PLC's small standard address space: loads in a fraction of the time of the full one.
-const MINI_NODESET = path.join(
-    path.dirname(require.resolve("node-opcua-address-space/package.json")),
-    "nodesets",
-    "mini.Nodeset2.xml"
-);
 const NAMESPACE_URI = "urn:korva:sim:asuan-plc";
 const READ_ITEMS = 32;
 const REGISTRO = Array.from({ length: 4000 }, (_, i) => `evento ${String(i).padStart(5, "0")}: esteira em operacao normal`)
@@ -129,10 +124,12 @@ async function start() {
         host,
         hostname: host,
         port,
-        nodeset_filename: [MINI_NODESET],
+        nodeset_filename: [nodesets.standard],
         securityModes: [MessageSecurityMode.None],
         securityPolicies: [SecurityPolicy.None],
         allowAnonymous: true,
+        maxConnectionsPerEndpoint: 50,
+        serverCapabilities: { maxSessions: 50 },
         serverCertificateManager: pki("pki"),
         userCertificateManager: pki("user-pki"),
         buildInfo: { productName: "korva-sim-plc", manufacturerName: "Korva" },
