@@ -2,7 +2,7 @@
 // name, against the simulated PLC on loopback. Also the OPC UA client under it where the library's narrow values
 // cannot show the fault: a text longer than a chunk, the secure channel's renewal.
 
-#include "OpcClient.h"
+#include "BibliotecaOpc.h"
 #include "OpcValues.h"
 #include "PlcSimulado.h"
 #include "UaClient.h"
@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <dlfcn.h>
 #include <thread>
 
 using namespace korva;
@@ -23,48 +22,6 @@ using namespace korva::opc;
 using namespace korva::test;
 
 namespace {
-
-// The station's library, resolved the way the station resolves it.
-struct BibliotecaOpc
-{
-    void *handle = nullptr;
-    ConnectOPCFunction ConnectOPC = nullptr;
-    AddOPCGroupFunction AddOPCGroup = nullptr;
-    NumberOfOPCItemsFunction NumberOfOPCItems = nullptr;
-    GetOPCItemNameFunction GetOPCItemName = nullptr;
-    AddOPCItemFunction AddOPCItem = nullptr;
-    ReadOPCItemFunction ReadOPCItem = nullptr;
-    ConvertFileTimeToVBDateFunction ConvertFileTimeToVBDate = nullptr;
-    WriteOPCItemFunction WriteOPCItem = nullptr;
-    DisconnectOPCFunction DisconnectOPC = nullptr;
-    RemoveOPCItemFunction RemoveOPCItem = nullptr;
-    RemoveOPCGroupFunction RemoveOPCGroup = nullptr;
-
-    QString carregar()
-    {
-        handle = dlopen(KORVA_OPC_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return QString::fromLocal8Bit(dlerror());
-        QString faltando;
-        const auto resolver = [&](auto &funcao, const char *nome) {
-            funcao = reinterpret_cast<std::remove_reference_t<decltype(funcao)>>(dlsym(handle, nome));
-            if (!funcao)
-                faltando += QLatin1String(nome) + QLatin1Char(' ');
-        };
-        resolver(ConnectOPC, "ConnectOPC");
-        resolver(AddOPCGroup, "AddOPCGroup");
-        resolver(NumberOfOPCItems, "NumberOfOPCItems");
-        resolver(GetOPCItemName, "GetOPCItemName");
-        resolver(AddOPCItem, "AddOPCItem");
-        resolver(ReadOPCItem, "ReadOPCItem");
-        resolver(ConvertFileTimeToVBDate, "ConvertFileTimeToVBDate");
-        resolver(WriteOPCItem, "WriteOPCItem");
-        resolver(DisconnectOPC, "DisconnectOPC");
-        resolver(RemoveOPCItem, "RemoveOPCItem");
-        resolver(RemoveOPCGroup, "RemoveOPCGroup");
-        return faltando.isEmpty() ? QString() : QStringLiteral("entry points missing: ") + faltando;
-    }
-};
 
 OpcValue comoValor(const QVariant &v)
 {
