@@ -51,6 +51,14 @@ void OpcConnection::logFailure(const char *what, const std::exception &error) co
     qCWarning(lcOpc, "%s %s: %s", what, m_settings.url.c_str(), error.what());
 }
 
+void OpcConnection::logCallFailure(const char *what, const Item &item, const std::exception &error) const
+{
+    // While the server is away every call fails at once: the loss and each reconnection attempt are logged already.
+    const auto *uaError = dynamic_cast<const ua::Error *>(&error);
+    if (!uaError || uaError->code() != ua::status::BadNotConnected)
+        qCDebug(lcOpc, "cannot %s %s: %s", what, item.node.toString().c_str(), error.what());
+}
+
 bool OpcConnection::connect()
 {
     m_lastAttempt = ua::Clock::now();
@@ -192,7 +200,7 @@ bool OpcConnection::read(int32_t group, int32_t handle, OpcValue *data, uint64_t
             item->type = value.value.type;
         return true;
     } catch (const std::exception &error) {
-        qCDebug(lcOpc, "cannot read %s: %s", item->node.toString().c_str(), error.what());
+        logCallFailure("read", *item, error);
     }
     if (data)
         fillValue({}, *data);
@@ -227,7 +235,7 @@ bool OpcConnection::write(int32_t group, int32_t handle, const OpcValue &value)
         if ((results[0] & 0xFFFF0000u) == ua::status::BadTypeMismatch)
             item->type = ua::BuiltinType::Null;
     } catch (const std::exception &error) {
-        qCDebug(lcOpc, "cannot write %s: %s", item->node.toString().c_str(), error.what());
+        logCallFailure("write", *item, error);
     }
     return false;
 }

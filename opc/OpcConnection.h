@@ -50,6 +50,7 @@ private:
     Check check(Item &item, ua::Deadline deadline);
     Item *find(int32_t group, int32_t item);
     void logFailure(const char *what, const std::exception &error) const;
+    void logCallFailure(const char *what, const Item &item, const std::exception &error) const;
 
     OpcSettings m_settings;
     ua::Client m_client;

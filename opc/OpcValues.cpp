@@ -155,19 +155,13 @@ std::string variantText(const Variant &value)
             text += (i ? ", " : "") + variantText(value.elements[i]);
         return text + "]";
     }
+    if (value.type == BuiltinType::UInt64)
+        return std::to_string(uint64_t(value.integer));
+    if (isInteger(value.type))
+        return std::to_string(value.integer);
     switch (value.type) {
     case BuiltinType::Boolean:
         return value.boolean ? "1" : "0";
-    case BuiltinType::UInt64:
-        return std::to_string(uint64_t(value.integer));
-    case BuiltinType::SByte:
-    case BuiltinType::Byte:
-    case BuiltinType::Int16:
-    case BuiltinType::UInt16:
-    case BuiltinType::Int32:
-    case BuiltinType::UInt32:
-    case BuiltinType::Int64:
-        return std::to_string(value.integer);
     case BuiltinType::StatusCode:
         return ua::statusName(uint32_t(value.integer));
     case BuiltinType::Float:
@@ -186,6 +180,15 @@ void fillValue(const Variant &value, OpcValue &out)
 {
     std::memset(&out, 0, sizeof out);
     out.type = OPC_EMPTY;
+    // Integers of every width (and status codes) as integers, but for a UInt64 that int64_t cannot hold.
+    const bool integer = isInteger(value.type) || value.type == BuiltinType::StatusCode;
+    if (!value.isArray && integer && !(value.type == BuiltinType::UInt64 && value.integer < 0)) {
+        out.type = OPC_INTEGER;
+        out.integer = value.integer;
+        out.real = double(value.integer);
+        copyText(variantText(value), out.text);
+        return;
+    }
     switch (value.isArray ? BuiltinType::String : value.type) {
     case BuiltinType::Null:
     case BuiltinType::ExtensionObject:
@@ -205,23 +208,8 @@ void fillValue(const Variant &value, OpcValue &out)
         out.real = value.real;
         break;
     case BuiltinType::UInt64:
-        if (value.integer < 0) {
-            out.type = OPC_REAL;
-            out.real = double(uint64_t(value.integer));
-            break;
-        }
-        [[fallthrough]];
-    case BuiltinType::SByte:
-    case BuiltinType::Byte:
-    case BuiltinType::Int16:
-    case BuiltinType::UInt16:
-    case BuiltinType::Int32:
-    case BuiltinType::UInt32:
-    case BuiltinType::Int64:
-    case BuiltinType::StatusCode:
-        out.type = OPC_INTEGER;
-        out.integer = value.integer;
-        out.real = double(value.integer);
+        out.type = OPC_REAL;
+        out.real = double(uint64_t(value.integer));
         break;
     default:
         out.type = OPC_TEXT;
