@@ -8,6 +8,7 @@
 #include "UaClient.h"
 
 #include <QDateTime>
+#include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -312,6 +313,48 @@ private slots:
         const OpcValue value = comoValor(valor);
         QCOMPARE(m_opc.WriteOPCItem(m_conexao, m_grupo, handle, &value, 0), aceito ? 1 : 0);
         QCOMPARE(texto(handle), aceito ? lido : antes);
+    }
+
+    // korva-opc, as the plant's IT runs it: the output and the exit code.
+    void ferramentaDeLinhaDeComando_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<int>("saida");
+        QTest::addColumn<QString>("impresso"); // the start of standard output
+        const QString url = m_plc.url();
+        QTest::newRow("ler") << QStringList { "read", url, "Diagnostico.Versao" } << 0 << "Asuan simulado 1.0\n";
+        QTest::newRow("ler pelo nome do servidor")
+            << QStringList { "read", "Korva.Simulador.OPC", "ns=2;s=Esteira.Leitura[5]" } << 0 << "0\n";
+        QTest::newRow("escrever") << QStringList { "write", url, "Diagnostico.Temperatura", "7.25" } << 0 << "";
+        QTest::newRow("navegar") << QStringList { "browse", url } << 0 << "Esteira.EstacaoDisponivel";
+        QTest::newRow("acompanhar") << QStringList { "watch", "--count", "1", url, "Diagnostico.EmOperacao" } << 0
+                                    << "";
+        QTest::newRow("item ausente") << QStringList { "read", url, "Esteira.Nada" } << 3 << "";
+        QTest::newRow("valor recusado") << QStringList { "write", url, "Esteira.LeituraPronta", "sim" } << 4 << "";
+        QTest::newRow("sem servidor") << QStringList { "read", "Outro.Servidor.OPC", "X" } << 2 << "";
+        QTest::newRow("uso errado") << QStringList { "read", url } << 1 << "";
+        QTest::newRow("opção desconhecida") << QStringList { "--rapido", "read", url, "X" } << 1 << "";
+    }
+    void ferramentaDeLinhaDeComando()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(int, saida);
+        QFETCH(QString, impresso);
+        QProcess ferramenta;
+        // The tool reads the station settings of the test's own folder.
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), m_pasta.path());
+        ferramenta.setProcessEnvironment(ambiente);
+        ferramenta.start(QStringLiteral(KORVA_OPC_TOOL), argumentos);
+        QVERIFY(ferramenta.waitForFinished(30000));
+        const QString erro = QString::fromUtf8(ferramenta.readAllStandardError());
+        QVERIFY2(ferramenta.exitCode() == saida, qPrintable(erro));
+        // A failure always says why.
+        QVERIFY(saida == 0 || !erro.isEmpty());
+        const QString texto = QString::fromUtf8(ferramenta.readAllStandardOutput());
+        QVERIFY2(impresso.isEmpty() || texto.startsWith(impresso), qPrintable(texto));
+        if (argumentos.first() == QLatin1String("watch"))
+            QVERIFY(texto.contains(QLatin1String("Diagnostico.EmOperacao = true")));
     }
 
     // The station reads a slot by calling the library for every position of the slot's handle array, most of them
