@@ -322,13 +322,14 @@ private slots:
         QTest::addColumn<int>("saida");
         QTest::addColumn<QString>("impresso"); // the start of standard output
         const QString url = m_plc.url();
-        QTest::newRow("ler") << QStringList { "read", url, "Diagnostico.Versao" } << 0 << "Asuan simulado 1.0\n";
+        // Items no other test writes.
+        QTest::newRow("ler") << QStringList { "read", "-v", url, "Esteira.Leitura[3]" } << 0
+                             << "0\ntype Int16, quality Good";
         QTest::newRow("ler pelo nome do servidor")
             << QStringList { "read", "Korva.Simulador.OPC", "ns=2;s=Esteira.Leitura[5]" } << 0 << "0\n";
         QTest::newRow("escrever") << QStringList { "write", url, "Diagnostico.Temperatura", "7.25" } << 0 << "";
         QTest::newRow("navegar") << QStringList { "browse", url } << 0 << "Esteira.EstacaoDisponivel";
-        QTest::newRow("acompanhar") << QStringList { "watch", "--count", "1", url, "Diagnostico.EmOperacao" } << 0
-                                    << "";
+        QTest::newRow("acompanhar") << QStringList { "watch", "--count", "1", url, "Esteira.Leitura[7]" } << 0 << "";
         QTest::newRow("item ausente") << QStringList { "read", url, "Esteira.Nada" } << 3 << "";
         QTest::newRow("valor recusado") << QStringList { "write", url, "Esteira.LeituraPronta", "sim" } << 4 << "";
         QTest::newRow("sem servidor") << QStringList { "read", "Outro.Servidor.OPC", "X" } << 2 << "";
@@ -354,7 +355,7 @@ private slots:
         const QString texto = QString::fromUtf8(ferramenta.readAllStandardOutput());
         QVERIFY2(impresso.isEmpty() || texto.startsWith(impresso), qPrintable(texto));
         if (argumentos.first() == QLatin1String("watch"))
-            QVERIFY(texto.contains(QLatin1String("Diagnostico.EmOperacao = true")));
+            QVERIFY(texto.contains(QLatin1String("Esteira.Leitura[7] = 0")));
     }
 
     // The station reads a slot by calling the library for every position of the slot's handle array, most of them
