@@ -29,6 +29,9 @@ namespace {
 
 void medir(const char *nome, int rodadas, const std::function<bool()> &passo)
 {
+    // The server's first answers are slower (its code still warming up): not measured.
+    for (int i = 0; i < 20; ++i)
+        passo();
     std::vector<double> tempos;
     int falhas = 0;
     for (int i = 0; i < rodadas; ++i) {
@@ -82,6 +85,9 @@ int main(int argc, char **argv)
     cliente.connect(plc.url().toStdString(), prazo());
     const ua::NodeId pronta = ua::NodeId::fromString(2, "Esteira.LeituraPronta");
 
+    // node's compiler warms up on the first few hundred requests: they are not measured.
+    for (int i = 0; i < 500; ++i)
+        cliente.read({ { pronta } }, prazo());
     std::printf("OPC client library on loopback, %d rounds each\n", rodadas);
     medir("OPC UA round trip (Read of one node, the client alone)", rodadas,
         [&] { return ua::isGood(cliente.read({ { pronta } }, prazo()).front().status); });
