@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian 12's packages, everything the station needs to build, run and test.
+# Installs, from Debian 12's packages, everything the station needs to build, run and test, then the simulated
+# PLC's node packages from the npm registry (tools/sim/plc/install.sh).
 # Idempotent: packages already present are skipped by apt.
 set -euo pipefail
 
@@ -20,8 +21,15 @@ for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
+# Node.js and npm for the simulated PLC: Debian's, unless a node with its npm is installed already.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    missing+=(nodejs npm)
+fi
+
 if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+bash "$(dirname "$0")/../tools/sim/plc/install.sh"

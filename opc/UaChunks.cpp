@@ -1,0 +1,184 @@
+#include "UaChunks.h"
+
+namespace korva::opc::ua {
+
+namespace {
+
+constexpr size_t kHeaderSize = 8;
+// Sequence numbers wrap to a small number once they pass this value.
+constexpr uint32_t kSequenceWrapFrom = 4294966271u;
+constexpr uint32_t kSequenceWrapTo = 1024;
+
+[[noreturn]] void violation(uint32_t code, const std::string &what)
+{
+    throw Error(code, "protocol violation: " + what);
+}
+
+bool isKnownType(std::string_view type)
+{
+    return type == "ACK" || type == "ERR" || type == "OPN" || type == "MSG" || type == "CLO";
+}
+
+} // namespace
+
+MessageAssembler::MessageAssembler(const TransportLimits &limits)
+    : m_limits(limits)
+{ }
+
+void MessageAssembler::append(std::string_view bytes)
+{
+    if (m_offset > 0 && m_offset >= m_buffer.size() / 2) {
+        m_buffer.erase(0, m_offset);
+        m_offset = 0;
+    }
+    m_buffer.append(bytes);
+}
+
+std::optional<Message> MessageAssembler::next()
+{
+    while (pending() >= kHeaderSize) {
+        const std::string_view header(m_buffer.data() + m_offset, kHeaderSize);
+        const std::string_view type = header.substr(0, 3);
+        const char kind = header[3];
+        if (!isKnownType(type))
+            violation(status::BadTcpMessageTypeInvalid, "unknown message type");
+        const uint32_t size = Decoder(header.substr(4)).uint32();
+        if (size < kHeaderSize)
+            violation(status::BadTcpMessageTypeInvalid, "chunk shorter than its header");
+        if (size > m_limits.receiveBufferSize)
+            violation(status::BadTcpMessageTooLarge, "chunk larger than the receive buffer");
+        if (pending() < size)
+            return std::nullopt;
+        const std::string_view payload(m_buffer.data() + m_offset + kHeaderSize, size - kHeaderSize);
+        m_offset += size;
+        if (auto message = chunk(type, kind, payload))
+            return message;
+    }
+    return std::nullopt;
+}
+
+void MessageAssembler::checkSequence(uint32_t sequenceNumber)
+{
+    if (m_lastSequence) {
+        const uint32_t last = *m_lastSequence;
+        const bool wrapped = last > kSequenceWrapFrom && sequenceNumber < kSequenceWrapTo;
+        if (sequenceNumber != last + 1 && !wrapped)
+            violation(status::BadSequenceNumberInvalid, "sequence number out of order");
+    }
+    m_lastSequence = sequenceNumber;
+}
+
+std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind, std::string_view payload)
+{
+    if (type == "ACK" || type == "ERR") {
+        if (kind != 'F')
+            violation(status::BadTcpMessageTypeInvalid, "transport message in several chunks");
+        Message message;
+        message.type = std::string(type);
+        message.body = std::string(payload);
+        return message;
+    }
+
+    Decoder d(payload);
+    const uint32_t channelId = d.uint32();
+    uint32_t tokenId = 0;
+    if (type == "OPN") {
+        // Security None: the policy's name, no certificate, no thumbprint.
+        d.string();
+        d.byteString();
+        d.byteString();
+    } else {
+        tokenId = d.uint32();
+    }
+    checkSequence(d.uint32());
+    const uint32_t requestId = d.uint32();
+    const std::string_view part = d.take(d.remaining());
+
+    auto found = m_partial.find(requestId);
+    if (found == m_partial.end()) {
+        Partial partial;
+        partial.message.type = std::string(type);
+        partial.message.channelId = channelId;
+        partial.message.tokenId = tokenId;
+        partial.message.requestId = requestId;
+        found = m_partial.emplace(requestId, std::move(partial)).first;
+    } else if (found->second.message.type != type) {
+        violation(status::BadTcpMessageTypeInvalid, "chunks of one request with different types");
+    }
+    Partial &partial = found->second;
+
+    switch (kind) {
+    case 'C':
+    case 'F': {
+        ++partial.chunks;
+        if (m_limits.maxChunkCount && partial.chunks > m_limits.maxChunkCount)
+            violation(status::BadTcpMessageTooLarge, "message in too many chunks");
+        // Every unfinished message together stays within one message's limit.
+        if (m_partialBytes + part.size() > m_limits.maxMessageSize)
+            violation(status::BadTcpMessageTooLarge, "message larger than the limit");
+        partial.message.body.append(part);
+        m_partialBytes += part.size();
+        if (kind == 'C')
+            return std::nullopt;
+        break;
+    }
+    case 'A': {
+        Decoder abort(part);
+        partial.message.aborted = true;
+        partial.message.abortCode = abort.uint32();
+        partial.message.abortReason = abort.string();
+        m_partialBytes -= partial.message.body.size();
+        partial.message.body.clear();
+        Message message = std::move(partial.message);
+        m_partial.erase(found);
+        return message;
+    }
+    default:
+        violation(status::BadTcpMessageTypeInvalid, "unknown chunk kind");
+    }
+    m_partialBytes -= partial.message.body.size();
+    Message message = std::move(partial.message);
+    m_partial.erase(found);
+    return message;
+}
+
+std::vector<std::string> encodeChunks(std::string_view type, uint32_t channelId, std::string_view securityHeader,
+    uint32_t &sequenceNumber, uint32_t requestId, std::string_view body, const TransportLimits &serverLimits)
+{
+    const size_t overhead = kHeaderSize + 4 + securityHeader.size() + 8;
+    const size_t chunkSize = serverLimits.receiveBufferSize ? serverLimits.receiveBufferSize : 8192;
+    if (chunkSize <= overhead)
+        throw Error(status::BadRequestTooLarge, "the server's buffer is too small");
+    const size_t maxPart = chunkSize - overhead;
+    const size_t count = body.empty() ? 1 : (body.size() + maxPart - 1) / maxPart;
+    if ((serverLimits.maxMessageSize && body.size() + overhead > serverLimits.maxMessageSize)
+        || (serverLimits.maxChunkCount && count > serverLimits.maxChunkCount))
+        throw Error(status::BadRequestTooLarge, "request larger than the server accepts");
+
+    std::vector<std::string> chunks;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view part = body.substr(i * maxPart, maxPart);
+        Encoder e;
+        e.raw(type);
+        e.byte(uint8_t(i + 1 == count ? 'F' : 'C'));
+        e.uint32(uint32_t(overhead + part.size()));
+        e.uint32(channelId);
+        e.raw(securityHeader);
+        e.uint32(sequenceNumber++);
+        e.uint32(requestId);
+        e.raw(part);
+        chunks.push_back(std::move(e.bytes()));
+    }
+    return chunks;
+}
+
+std::string asymmetricSecurityHeaderNone()
+{
+    Encoder e;
+    e.string(kSecurityPolicyNone);
+    e.nullByteString(); // sender certificate
+    e.nullByteString(); // receiver certificate thumbprint
+    return std::move(e.bytes());
+}
+
+} // namespace korva::opc::ua

@@ -1,0 +1,70 @@
+#pragma once
+
+// The framing of opc.tcp: every message travels in chunks of at most the peer's buffer size, each with an 8-byte
+// header (type, chunk kind "F" final, "C" continued, "A" abort, size). Secure-channel messages carry the channel,
+// a security header and a sequence header before their part of the body. With security None nothing is signed or
+// encrypted.
+
+#include "UaMessages.h"
+
+#include <deque>
+#include <map>
+#include <optional>
+
+namespace korva::opc::ua {
+
+// One whole message from the server.
+struct Message
+{
+    std::string type; // "ACK", "ERR", "OPN", "MSG" or "CLO"
+    uint32_t channelId = 0;
+    uint32_t tokenId = 0;
+    uint32_t requestId = 0;
+    std::string body; // for ACK and ERR what follows the header, else the reassembled service message
+    // An abort chunk ends the message: the body is then empty and these say why.
+    bool aborted = false;
+    uint32_t abortCode = 0;
+    std::string abortReason;
+};
+
+// Cuts the received byte stream into chunks and reassembles the messages. A chunk larger than the receive buffer,
+// a message larger than the limit or with more chunks than allowed, an unknown chunk type or a sequence number out
+// of order is an Error: the connection cannot be trusted after it.
+class MessageAssembler
+{
+public:
+    explicit MessageAssembler(const TransportLimits &limits = {});
+
+    void append(std::string_view bytes);
+    // The next whole message, or nothing until more bytes arrive.
+    std::optional<Message> next();
+    // Bytes received but not yet part of a whole message.
+    size_t pending() const { return m_buffer.size() - m_offset; }
+
+private:
+    struct Partial
+    {
+        Message message;
+        size_t chunks = 0;
+    };
+    std::optional<Message> chunk(std::string_view type, char kind, std::string_view payload);
+    void checkSequence(uint32_t sequenceNumber);
+
+    TransportLimits m_limits;
+    std::string m_buffer;
+    size_t m_offset = 0;
+    std::map<uint32_t, Partial> m_partial;
+    size_t m_partialBytes = 0;
+    std::optional<uint32_t> m_lastSequence;
+};
+
+// Splits one service message into the chunks of a secure channel. securityHeader is the asymmetric header for
+// "OPN" and the token id for "MSG" and "CLO"; sequenceNumber is the channel's counter, advanced per chunk.
+// Error(BadRequestTooLarge) when the message exceeds the server's limits.
+std::vector<std::string> encodeChunks(std::string_view type, uint32_t channelId, std::string_view securityHeader,
+    uint32_t &sequenceNumber, uint32_t requestId, std::string_view body, const TransportLimits &serverLimits);
+
+// The asymmetric security header of "OPN" with security None.
+std::string asymmetricSecurityHeaderNone();
+
+} // namespace korva::opc::ua

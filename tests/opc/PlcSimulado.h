@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace korva::test {
+
+// The simulated Asuan PLC of tools/sim/plc (an OPC UA server on node-opcua), on a free loopback port. Ends with
+// the object, or with the test process.
+class PlcSimulado
+{
+public:
+    PlcSimulado() = default;
+    ~PlcSimulado();
+    PlcSimulado(const PlcSimulado &) = delete;
+    PlcSimulado &operator=(const PlcSimulado &) = delete;
+
+    // Why the simulated PLC cannot run on this machine (no Node.js), empty when it can: the reason to skip.
+    static QString semNode();
+
+    // Starts it and waits (bounded) until it listens. False, with the reason in erro, otherwise.
+    bool iniciar();
+    // Waits for it to listen again after "reinicia".
+    bool aguardarPronto(int milissegundos);
+    // One command line: caixa <texto>, falha, pausa, continua, reinicia [ms].
+    void comando(const QString &linha);
+    // Freezes and thaws the process: a PLC that holds its connections and answers nothing.
+    void congelar();
+    void descongelar();
+
+    QString url() const;
+    QString erro;
+
+private:
+    QProcess m_processo;
+    QByteArray m_saida;
+    quint16 m_porta = 0;
+};
+
+} // namespace korva::test
