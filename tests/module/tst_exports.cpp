@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <functional>
 
 using namespace korva;
 using namespace korva::db;
@@ -18,6 +19,15 @@ namespace {
 using DBSyncFn = void (*)(void *, QSqlDatabase *, void *);
 using OpenFn = void (*)(void *, bool);
 using ExitFn = void (*)();
+
+QWidget *findStationWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("F_ProducaoAutomatizada"))
+            return widget;
+    }
+    return nullptr;
+}
 
 QStringList moduleWindows()
 {
@@ -77,10 +87,13 @@ private slots:
         QVERIFY(dbSync && open && libExit);
     }
 
+    // The load-time block runs once the host's loop turns (or at the first export), after every unit of the
+    // module is initialised.
     void loadCreatedTheWindowsHidden()
     {
-        QCOMPARE(moduleWindows(), (QStringList{"F_Erro", "F_PesquisaGlobal", "F_PesquisaGlobal2",
-                                               "F_PesquisaGlobal5", "F_PesquisaGlobal5Report"}));
+        QTRY_COMPARE(moduleWindows(),
+            (QStringList {
+                "F_Erro", "F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report" }));
         for (QWidget *widget : QApplication::topLevelWidgets())
             QVERIFY(!widget->isVisible());
         QCOMPARE(QLocale().toString(QDate(2026, 3, 7), QLocale::ShortFormat), QStringLiteral("07/03/2026"));
@@ -108,11 +121,7 @@ private slots:
 
         // Non-modal: shown at once, frees itself when closed.
         open(nullptr, false);
-        QWidget *station = nullptr;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QLatin1String("F_ProducaoAutomatizada"))
-                station = widget;
-        }
+        QWidget *station = findStationWindow();
         QVERIFY(station && station->isVisible());
         QPointer<QWidget> guard(station);
         station->close();
@@ -122,7 +131,7 @@ private slots:
         {
             ModalWatcher watcher;
             open(nullptr, true);
-            QCOMPARE(watcher.seen, QStringList{"F_ProducaoAutomatizada"});
+            QCOMPARE(watcher.seen, QStringList { "F_ProducaoAutomatizada" });
         }
         QTRY_VERIFY(!moduleWindows().contains(QStringLiteral("F_ProducaoAutomatizada")));
     }
@@ -155,8 +164,9 @@ private slots:
 
         ModalWatcher watcher;
         open(nullptr, true);
-        QCOMPARE(watcher.seen, QStringList{shown ? QStringLiteral("F_ProducaoAutomatizada")
-                                                 : QStringLiteral("Data/hora do servidor é muito diferente do computador local.")});
+        QCOMPARE(watcher.seen,
+            QStringList { shown ? QStringLiteral("F_ProducaoAutomatizada")
+                                : QStringLiteral("Data/hora do servidor é muito diferente do computador local.") });
         QTRY_VERIFY(!moduleWindows().contains(QStringLiteral("F_ProducaoAutomatizada")));
 
         // Non-modal opening never asks the clock.
@@ -188,6 +198,25 @@ private slots:
         libExit();
         QTRY_VERIFY(moduleWindows().isEmpty());
         libExit(); // nothing left: nothing freed, nothing broken
+        QVERIFY(moduleWindows().isEmpty());
+    }
+
+    // Once unloaded, the exports tell the host so instead of reaching for what LibExit freed.
+    void exportsAfterLibExitFail()
+    {
+        auto plant = test::createPlant(Engine::Sqlite);
+        QVERIFY(plant);
+        for (const auto &call :
+            std::initializer_list<std::function<void()>> { [&] { dbSync(nullptr, &plant->db, nullptr); },
+                [&] { open(nullptr, true); }, [&] { open(nullptr, false); } }) {
+            QString failure;
+            try {
+                call();
+            } catch (const std::exception &e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            QCOMPARE(failure, QStringLiteral("O módulo já foi encerrado (LibExit)."));
+        }
         QVERIFY(moduleWindows().isEmpty());
     }
 };
