@@ -37,6 +37,10 @@ enum class Estado { Pendente, Carregado, Falhou, Encerrado };
 Estado estado = Estado::Pendente;
 QObject *agendador = nullptr;
 
+// How long the module waits for a station's thread to finish the box in hand and end, when its window closes or
+// the module is released. A record waits up to 15 s for a busy plant; this leaves it room.
+constexpr int esperaLeitura = 30000;
+
 QString &falhaDaCarga()
 {
     static QString texto;
@@ -51,7 +55,7 @@ template <typename T> void liberar(T *&referencia)
     delete objeto;
 }
 
-void liberarJanelasECamadaDeDados()
+void liberarJanelas()
 {
     Objects &o = objects();
     liberar(o.F_PesquisaGlobal);
@@ -61,7 +65,15 @@ void liberarJanelasECamadaDeDados()
     if (o.F_Erro)
         setExceptionHandler({});
     liberar(o.F_Erro);
-    liberar(o.DataModule_Library);
+}
+
+// Tells the stations' threads to stop and waits for them to finish the box in hand. False when one still runs.
+bool encerrarLeituras()
+{
+    const bool encerradas = station::TThreadLeitura::encerrarTodas(esperaLeitura);
+    if (!encerradas)
+        qCWarning(lcModulo) << "a station's reading thread did not end in time";
+    return encerradas;
 }
 
 void criarObjetos()
@@ -120,7 +132,8 @@ void carregar()
         falhaDaCarga() = QStringLiteral("Erro desconhecido");
     }
     estado = Estado::Falhou;
-    liberarJanelasECamadaDeDados();
+    liberarJanelas();
+    liberar(objects().DataModule_Library);
     qCCritical(lcModulo).noquote() << "the module did not load:" << falhaDaCarga();
 }
 
@@ -188,6 +201,8 @@ void Ex_F_ProducaoAutomatizada(bool modal)
         return;
     }
     janela->exec();
+    // Closing stopped the station; the host may release the module as soon as this returns.
+    encerrarLeituras();
 }
 
 void LibExit()
@@ -195,7 +210,11 @@ void LibExit()
     if (estado != Estado::Carregado)
         return;
     estado = Estado::Encerrado;
-    liberarJanelasECamadaDeDados();
+    // A station still recording a box keeps its connection: the data module goes only once no thread runs.
+    const bool encerradas = encerrarLeituras();
+    liberarJanelas();
+    if (encerradas)
+        liberar(objects().DataModule_Library);
 }
 
 void descarregar()
@@ -206,11 +225,14 @@ void descarregar()
     delete agendador;
     agendador = nullptr;
     // A running station's thread ends before the window it reports to.
-    station::TThreadLeitura::encerrarTodas(10000);
+    const bool encerradas = encerrarLeituras();
     // Label jobs end between labels; their workers and connections go with them.
     labels::PoolEtiquetas::padrao().encerrar(10000);
     delete objects().F_ProducaoAutomatizada.data();
     LibExit();
+    // What a LibExit left to a thread that was still running goes now that none runs.
+    if (encerradas)
+        liberar(objects().DataModule_Library);
 }
 
 } // namespace korva::module
