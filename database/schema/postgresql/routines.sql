@@ -366,7 +366,6 @@ $$;
 -- Indexes for the station's frequent look-ups
 -- ---------------------------------------------------------------------------------------------------------------
 
-CREATE INDEX IF NOT EXISTS ix_clausula_in_chave ON korva.clausula_in (chave);
 CREATE UNIQUE INDEX IF NOT EXISTS ix_produto_codigo ON korva_ven.produto (codigo_produto);
 CREATE INDEX IF NOT EXISTS ix_parametro_balanca_estacao ON korva_pcp.parametro_balanca (estacao, codigo_empresa);
 CREATE INDEX IF NOT EXISTS ix_parametro_balanca_item_pai ON korva_pcp.parametro_balanca_item (id_parametro_balanca);
@@ -411,8 +410,16 @@ BEGIN
         ALTER TABLE korva.korva_session_linhas ADD COLUMN sessao text NOT NULL DEFAULT korva.sessao_korva();
         CREATE INDEX ix_korva_session_sessao ON korva.korva_session_linhas (sessao);
     END IF;
+    IF EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = 'korva' AND tablename = 'clausula_in') THEN
+        ALTER TABLE korva.clausula_in RENAME TO clausula_in_linhas;
+        ALTER TABLE korva.clausula_in_linhas ADD COLUMN sessao text NOT NULL DEFAULT korva.sessao_korva();
+        CREATE INDEX ix_clausula_in_sessao_chave ON korva.clausula_in_linhas (sessao, chave);
+    END IF;
 END
 $$;
 
 CREATE OR REPLACE VIEW korva.korva_session AS
     SELECT name, c_value, n_value FROM korva.korva_session_linhas WHERE sessao = korva.sessao_korva();
+
+CREATE OR REPLACE VIEW korva.clausula_in AS
+    SELECT chave, numero, data, caracter FROM korva.clausula_in_linhas WHERE sessao = korva.sessao_korva();
