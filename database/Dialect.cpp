@@ -53,18 +53,19 @@ int textColumnWidth(const QSqlDatabase &db, const QString &table, const QString 
 
 QString roleStatement(Engine)
 {
-    // Oracle: "SET ROLE KORVA_USER IDENTIFIED BY ". PostgreSQL grants korva_user to the plant's users by
-    // membership, and SQLite has no roles: both need no statement.
+    // Oracle takes no bound value in SET ROLE; its form here would be
+    // "BEGIN DBMS_SESSION.SET_ROLE('KORVA_USER IDENTIFIED BY \"' || :senha || '\"'); END;". PostgreSQL grants
+    // korva_user to the plant's users by membership, and SQLite has no roles: both need no statement.
     return {};
 }
 
 QString quotedIdentifier(const QString &name)
 {
     if (name.isEmpty() || name.size() > 128)
-        throw Error(QStringLiteral("Nome de campo inválido: %1").arg(name));
+        throw Error(QStringLiteral("Nome de campo inválido."));
     for (const QChar c : name) {
         if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')))
-            throw Error(QStringLiteral("Nome de campo inválido: %1").arg(name));
+            throw Error(QStringLiteral("Nome de campo inválido."));
     }
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
