@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,6 +77,16 @@ public:
 private:
     QTimer timer;
 };
+
+// Picks the demo's serial line in the station window and presses "Iniciar".
+void iniciarLinhaSerial(QWidget *janela)
+{
+    auto *linhas = janela->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox1"));
+    const int linha = linhas->findText(QStringLiteral("Linha 05 - Balança e Leitor"));
+    linhas->setCurrentIndex(linha);
+    emit linhas->activated(linha);
+    janela->findChild<QAbstractButton *>(QStringLiteral("btnInicio"))->click();
+}
 
 // Holds the plant's write lock from a connection of its own, so that the station's next record waits for it; lets
 // go a second after it is told to.
@@ -164,16 +175,10 @@ private:
         }
         const QString status = janela->findChild<QLineEdit *>(QStringLiteral("edtprogresso"))->text();
         switch (m_etapa) {
-        case Iniciar: {
-            auto *linhas = janela->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox1"));
-            const int linha = linhas->findText(QStringLiteral("Linha 05 - Balança e Leitor"));
-            linhas->setCurrentIndex(linha);
-            emit linhas->activated(linha);
-            janela->findChild<QAbstractButton *>(QStringLiteral("cbMonitorar"))->click();
-            janela->findChild<QAbstractButton *>(QStringLiteral("btnInicio"))->click();
+        case Iniciar:
+            iniciarLinhaSerial(janela);
             m_etapa = Aguardar;
             break;
-        }
         case Aguardar:
             // The reading goes once the cycle has emptied the receive fields, just after it says it waits.
             if (status == QStringLiteral("ERP Disponível - Aguardando...") && ++m_vezes > 5) {
@@ -358,6 +363,41 @@ private slots:
             thrown = true;
         }
         QVERIFY(thrown);
+    }
+
+    // A device the station cannot open is told to the operator by the loaded module, in the warning box.
+    void missingReaderIsWarned()
+    {
+        auto plant = test::createPlant(Engine::Sqlite, true);
+        QVERIFY(plant);
+        dbSync(nullptr, &plant->db, nullptr);
+        test::definirAlias(QStringLiteral("COM2"), QStringLiteral("/dev/korva-leitor-ausente"));
+        const auto religar = qScopeGuard([this] { test::definirAlias(QStringLiteral("COM2"), parLeitor.a); });
+        QStringList avisos;
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                avisos << caixa->windowTitle() + QLatin1Char('|') + QString::number(caixa->icon()) + QLatin1Char('|')
+                        + caixa->text();
+                caixa->accept();
+            } else if (auto *outra = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                       outra && outra->objectName() != QLatin1String("F_ProducaoAutomatizada")) {
+                avisos << outra->windowTitle();
+                outra->reject();
+            }
+        });
+        vigia.start(20);
+        open(nullptr, false);
+        QPointer<QWidget> janela = findStationWindow();
+        QVERIFY(janela);
+        iniciarLinhaSerial(janela);
+        QTRY_VERIFY(!avisos.isEmpty());
+        QCOMPARE(avisos.first(),
+            QStringLiteral(
+                ".:: Advertência ::.|%1|Leitor Serial parametrizado \"COM2\" não existe ou está indisponível.")
+                .arg(int(QMessageBox::Warning)));
+        janela->close();
+        QTRY_VERIFY(janela.isNull());
     }
 
     // Closing a modal station while its thread records a box: the export returns once the thread has ended, with
