@@ -29,7 +29,16 @@ class TestHost : public QObject
         return process;
     }
 
+    QTemporaryDir notAPlant;
+
 private slots:
+    void initTestCase()
+    {
+        QFile file(QDir(notAPlant.path()).filePath(QStringLiteral("korva.db")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+
     void refusesWhatItCannotOpen_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -37,6 +46,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no plant in the folder")
             << QStringList { "--sqlite", "/nonexistent/plant" } << 2 << "Planta não encontrada";
+        // A file that is no plant database: the sentence a server database without a plant gets.
+        QTest::newRow("a file that is no plant database")
+            << QStringList { "--sqlite", notAPlant.path() } << 2
+            << "SQLite " + notAPlant.path() + " não contém uma planta. Crie-a com: korva-db init";
         QTest::newRow("server refuses the login") << QStringList { "--postgres", "--host", "127.0.0.1", "--port", "1",
             "--dbname", "korva" } << 2 << "Não foi possível abrir o banco de dados";
     }
