@@ -174,21 +174,13 @@ private slots:
         if (plant->engine() != Engine::Postgres)
             return; // a SQLite plant is one station's
         const QSqlDatabase other = openPlant(plant->config, QStringLiteral("other-station"));
-        {
-            Query insert(other);
-            insert << "INSERT INTO korva.clausula_in (chave, numero) VALUES (9, 77)";
-            insert.exec();
-        }
+        test::scalarOn(other, QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (9, 77)"));
         LimparClausulaIn(9);
         InserirClausulaIn(9, 5);
         QCOMPARE(count(QStringLiteral("SELECT SUM(numero) FROM korva.clausula_in WHERE chave = 9")), 5);
-        {
-            Query theirs(other);
-            theirs << "SELECT SUM(numero) FROM korva.clausula_in WHERE chave = 9";
-            theirs.exec();
-            QVERIFY(theirs.next());
-            QCOMPARE(theirs.value(0).toInt(), 77);
-        }
+        QCOMPARE(
+            test::scalarOn(other, QStringLiteral("SELECT SUM(numero) FROM korva.clausula_in WHERE chave = 9")).toInt(),
+            77);
         closePlant(QStringLiteral("other-station"));
     }
 

@@ -31,14 +31,6 @@ class TestDataModule : public QObject
         insert.bind(QStringLiteral("n"), name).bind(QStringLiteral("v"), value).bind(QStringLiteral("o"), order).exec();
     }
 
-    static QVariant scalarOn(const QSqlDatabase &db, const char *sql)
-    {
-        Query query(db);
-        query << sql;
-        query.exec();
-        return query.next() ? query.value(0) : QVariant();
-    }
-
     QStringList remainingNames()
     {
         Query query(plant->db);
@@ -95,21 +87,15 @@ private slots:
         if (plant->engine() != Engine::Postgres)
             return; // a SQLite plant is one station's
         const QSqlDatabase other = openPlant(plant->config, QStringLiteral("other-host"));
-        {
-            Query insert(other);
-            insert << "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)";
-            insert.exec();
-        }
+        test::scalarOn(other,
+            QStringLiteral(
+                "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)"));
         writeRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
         TDataModule_Library module;
         module.DBSync(&plant->db);
         QCOMPARE(module.params(), QStringList { "LANGUAGE=2" });
-        Query left(other);
-        left << "SELECT c_value FROM korva.korva_session";
-        left.exec();
-        QVERIFY(left.next());
-        QCOMPARE(left.value(0).toString(), QStringLiteral("3"));
-        left.clear();
+        QCOMPARE(test::scalarOn(other, QStringLiteral("SELECT c_value FROM korva.korva_session")).toString(),
+            QStringLiteral("3"));
         closePlant(QStringLiteral("other-host"));
     }
 
@@ -119,24 +105,23 @@ private slots:
     {
         if (plant->engine() != Engine::Postgres)
             return; // a SQLite plant is one station's
-        {
-            const QSqlDatabase crashed = openPlant(plant->config, QStringLiteral("crashed-host"));
-            Query insert(crashed);
-            insert << "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)";
-            insert.exec();
-        }
+        test::scalarOn(openPlant(plant->config, QStringLiteral("crashed-host")),
+            QStringLiteral(
+                "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)"));
         closePlant(QStringLiteral("crashed-host"));
         {
             Query reuse(plant->db);
             reuse << "UPDATE korva.korva_session_linhas SET sessao = :pid";
-            reuse.bind(QStringLiteral("pid"), QString::number(scalarOn(plant->db, "SELECT pg_backend_pid()").toInt()));
+            reuse.bind(
+                QStringLiteral("pid"), test::scalarOn(plant->db, QStringLiteral("SELECT pg_backend_pid()")).toString());
             reuse.exec();
         }
         writeRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
         TDataModule_Library module;
         module.DBSync(&plant->db);
         QCOMPARE(module.params(), QStringList { "LANGUAGE=2" });
-        QCOMPARE(scalarOn(plant->db, "SELECT COUNT(*) FROM korva.korva_session_linhas").toInt(), 1);
+        QCOMPARE(
+            test::scalarOn(plant->db, QStringLiteral("SELECT COUNT(*) FROM korva.korva_session_linhas")).toInt(), 1);
     }
 
     // DBSync onto another database: a worker thread's next statement runs there too.
@@ -144,11 +129,8 @@ private slots:
     {
         auto second = test::createPlant(plant->engine());
         QVERIFY(second);
-        {
-            Query mark(second->db);
-            mark << "INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES ('SEGUNDA', 1)";
-            mark.exec();
-        }
+        test::scalarOn(second->db,
+            QStringLiteral("INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES ('SEGUNDA', 1)"));
         TDataModule_Library module;
         module.DBSync(&plant->db);
         QList<int> marks;
