@@ -22,6 +22,8 @@ struct Binding
     PlantConfig config;
     QVariant company;
     quint64 companyVersion = 0;
+    // Which adoption this is: a thread's connection made for an earlier one may reach another database.
+    quint64 generation = 0;
 };
 
 struct Registry
@@ -30,6 +32,7 @@ struct Registry
     QHash<QString, Binding> bindings;
     QString rolePassword;
     quint64 nextConnection = 0;
+    quint64 nextGeneration = 0;
     QHash<QString, std::function<void()>> connectors;
 };
 
@@ -46,6 +49,8 @@ struct ThreadConnections
     {
         QString connectionName;
         quint64 companyVersion = 0;
+        quint64 generation = 0;
+        PlantConfig config;
     };
     QHash<QString, Entry> entries;
 
@@ -69,6 +74,7 @@ void adopt(const QString &alias, const QSqlDatabase &db)
     binding.company = readSessionCompany(db);
     std::lock_guard lock(registry().mutex);
     binding.companyVersion = registry().bindings.value(alias).companyVersion + 1;
+    binding.generation = ++registry().nextGeneration;
     registry().bindings.insert(alias, binding);
 }
 
@@ -152,14 +158,21 @@ QSqlDatabase database(const QString &alias)
         threadConnections.setLocalData(new ThreadConnections);
     auto &entries = threadConnections.localData()->entries;
     auto entry = entries.find(alias);
+    // Rebound to another database since this thread connected: its statements follow the alias there.
+    if (entry != entries.end() && entry->generation != binding.generation && !(entry->config == binding.config)) {
+        closePlant(entry->connectionName);
+        entries.erase(entry);
+        entry = entries.end();
+    }
     if (entry == entries.end()) {
         const QString name = QStringLiteral("%1#thread%2").arg(alias).arg(serial);
         QSqlDatabase db = openPlant(binding.config, name);
-        entry = entries.insert(alias, {name, 0});
+        entry = entries.insert(alias, { name, 0, binding.generation, binding.config });
         setUpSession(db, binding.company, rolePassword);
         entry->companyVersion = binding.companyVersion;
         return db;
     }
+    entry->generation = binding.generation;
     QSqlDatabase db = QSqlDatabase::database(entry->connectionName, false);
     if (entry->companyVersion != binding.companyVersion) {
         setSessionCompanyOn(db, binding.company);

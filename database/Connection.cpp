@@ -20,9 +20,9 @@ namespace korva::db {
 
 const QStringList &plantSchemas()
 {
-    static const QStringList schemas{QStringLiteral("korva"),     QStringLiteral("korva_pcp"),
-                                     QStringLiteral("korva_ven"), QStringLiteral("korva_fis"),
-                                     QStringLiteral("korva_mat"), QStringLiteral("korva_pec")};
+    static const QStringList schemas { QStringLiteral("korva"), QStringLiteral("korva_pcp"),
+        QStringLiteral("korva_ven"), QStringLiteral("korva_fis"), QStringLiteral("korva_mat"),
+        QStringLiteral("korva_pec") };
     return schemas;
 }
 
@@ -68,13 +68,19 @@ static void prepareSqlite(QSqlDatabase &db, const PlantConfig &config, bool crea
     sqlite::installSession(sqlite, config.user);
 
     QSqlQuery query(db);
+    // A file of the folder that SQLite does not take for a database: the folder holds no plant.
+    const auto semPlanta
+        = [&](const QSqlQuery &falha) { return falha.lastError().nativeErrorCode() == QString::number(SQLITE_NOTADB); };
     for (const QString &schema : plantSchemas()) {
         // The schema name is one of our constants; the path is bound.
         query.prepare(QStringLiteral("ATTACH DATABASE :path AS %1").arg(schema));
         query.bindValue(QStringLiteral(":path"), folder.absoluteFilePath(schema + QStringLiteral(".db")));
-        execOrThrow(query, QStringLiteral("ATTACH ") + schema);
+        if (!query.exec())
+            throw semPlanta(query) ? Error(noPlantMessage(config))
+                                   : DatabaseError(query.lastError().text(), QStringLiteral("ATTACH ") + schema);
         if (!query.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(schema)))
-            throw DatabaseError(query.lastError().text(), QStringLiteral("journal_mode"));
+            throw semPlanta(query) ? Error(noPlantMessage(config))
+                                   : DatabaseError(query.lastError().text(), QStringLiteral("journal_mode"));
     }
     query.exec(QStringLiteral("PRAGMA trusted_schema = ON"));
     // LIKE tells upper from lower case, as on the plant servers.
@@ -138,6 +144,11 @@ void closePlant(const QString &connectionName)
             db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+QString noPlantMessage(const PlantConfig &config)
+{
+    return QStringLiteral("%1 não contém uma planta. Crie-a com: korva-db init").arg(config.describe());
 }
 
 bool plantExists(const QSqlDatabase &db)

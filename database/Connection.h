@@ -24,4 +24,7 @@ QString plantFolderOf(const QSqlDatabase &db);
 // True when the plant's session table exists: the plant has been created.
 bool plantExists(const QSqlDatabase &db);
 
+// What the operator is told of a database that holds no plant, on either engine.
+QString noPlantMessage(const PlantConfig &config);
+
 } // namespace korva::db

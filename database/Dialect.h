@@ -2,6 +2,7 @@
 
 #include "PlantConfig.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 namespace korva::db {
@@ -12,6 +13,10 @@ namespace Dialect {
 // Start of the statement that enables the application role with a password; empty where the engine grants
 // roles by membership and has no password form (PostgreSQL) or has no roles (SQLite).
 QString roleStatement(Engine engine);
+
+// The width, in characters, of a bounded text column ("schema.table", column) as the database declares it; 0 for
+// a column without one. Asked once per engine and column.
+int textColumnWidth(const QSqlDatabase &db, const QString &table, const QString &column);
 
 // A checked, quoted identifier for names that come from data (search windows). Throws korva::Error for a
 // name that is empty or holds a character no column name has.

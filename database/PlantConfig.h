@@ -15,8 +15,8 @@ enum class Engine { Sqlite, Postgres };
 struct PlantConfig
 {
     Engine engine = Engine::Sqlite;
-    QString folder;      // SQLite
-    QString host;        // PostgreSQL
+    QString folder; // SQLite
+    QString host; // PostgreSQL
     int port = 5432;
     QString database;
     QString user;
@@ -28,6 +28,8 @@ struct PlantConfig
     static PlantConfig fromConnection(const QSqlDatabase &db);
 
     QString describe() const; // for messages: never holds the password
+
+    bool operator==(const PlantConfig &) const = default;
 };
 
 QString engineName(Engine engine);

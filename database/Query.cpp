@@ -1,6 +1,7 @@
 #include "Query.h"
 
 #include "Connection.h"
+#include "Dialect.h"
 #include "Error.h"
 
 #include <QDate>
@@ -11,10 +12,11 @@ namespace korva::db {
 
 Query::Query(const QString &alias)
     : Query(Aliases::database(alias))
-{}
+{ }
 
 Query::Query(const QSqlDatabase &db)
-    : m_db(db), m_query(db)
+    : m_db(db)
+    , m_query(db)
 {
     m_query.setForwardOnly(true);
     m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -42,8 +44,27 @@ Query &Query::bind(const QString &name, const QVariant &value)
             return *this;
         }
     }
-    m_bindings.append({key, value});
+    m_bindings.append({ key, value });
     return *this;
+}
+
+Query &Query::bindOutsideText(const QString &table, const QString &column, const QVariant &value)
+{
+    if (value.isNull() || value.typeId() != QMetaType::QString)
+        return bind(column, value);
+    return bind(column, cutToWidth(value.toString(), Dialect::textColumnWidth(m_db, table, column)));
+}
+
+QString Query::cutToWidth(const QString &text, int width)
+{
+    if (width <= 0 || text.size() <= width)
+        return text;
+    qsizetype end = 0;
+    for (int characters = 0; characters < width && end < text.size(); ++characters) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        end += pair ? 2 : 1;
+    }
+    return text.left(end);
 }
 
 QVariant Query::toParameter(const QVariant &value)
@@ -71,8 +92,8 @@ QDateTime Query::toDateTime(const QVariant &value)
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().startOfDay();
     const QString text = value.toString().trimmed();
-    for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                               "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+    for (const char *format : { "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+             "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd" }) {
         const QDateTime parsed = QDateTime::fromString(text, QString::fromLatin1(format));
         if (parsed.isValid())
             return parsed;

@@ -34,6 +34,10 @@ public:
     QString sql() const { return m_lines.join(QLatin1Char('\n')); }
 
     Query &bind(const QString &name, const QVariant &value);
+    // A text from outside the program (a reader's or conveyor's text, an error message) for the column of the
+    // same name in `table` ("schema.table"): cut to the column's width in characters, on either engine, so that
+    // a longer text cannot fail the statement.
+    Query &bindOutsideText(const QString &table, const QString &column, const QVariant &value);
     Query &exec();
 
     bool next();
@@ -51,6 +55,8 @@ public:
     static QVariant toParameter(const QVariant &value);
     // A date-time column as either engine returns it.
     static QDateTime toDateTime(const QVariant &value);
+    // The first `width` characters of text (a character outside the basic plane counts one and is never split).
+    static QString cutToWidth(const QString &text, int width);
 
 private:
     QSqlDatabase m_db;
@@ -61,7 +67,7 @@ private:
 
 // One-row, one-column questions ("SELECT ... FROM dual"): the first column of the first row, or an invalid
 // QVariant when no row came back.
-QVariant scalar(const QString &sql, const QList<QPair<QString, QVariant>> &bindings = {},
-                const QString &alias = DataBase);
+QVariant scalar(
+    const QString &sql, const QList<QPair<QString, QVariant>> &bindings = {}, const QString &alias = DataBase);
 
 } // namespace korva::db

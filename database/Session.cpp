@@ -2,24 +2,32 @@
 
 #include "Connection.h"
 #include "Dialect.h"
+#include "Error.h"
 #include "Query.h"
 
 namespace korva::db {
 
 void setUpSession(const QSqlDatabase &db, const QVariant &company, const QString &rolePassword)
 {
+    enableRole(db, Dialect::roleStatement(engineOf(db)), rolePassword);
     Query query(db);
-    const QString role = Dialect::roleStatement(engineOf(db));
-    if (!role.isEmpty() && !rolePassword.isEmpty()) {
-        // The password travels as the statement's only literal (Oracle takes no bind here); it is never logged.
-        query << role + Dialect::quotedIdentifier(rolePassword);
-        query.exec();
-        query.clear();
-    }
     query << QStringLiteral("SELECT set_nls_parameters() AS ok FROM dual");
     query.exec();
     query.clear();
     setSessionCompanyOn(db, company);
+}
+
+void enableRole(const QSqlDatabase &db, const QString &statement, const QString &password)
+{
+    if (statement.isEmpty() || password.isEmpty())
+        return;
+    try {
+        Query query(db);
+        query << statement;
+        query.bind(QStringLiteral("senha"), password).exec();
+    } catch (const std::exception &) {
+        throw Error(QStringLiteral("Não foi possível habilitar o papel da aplicação no banco de dados."), statement);
+    }
 }
 
 QVariant readSessionCompany(const QSqlDatabase &db)

@@ -8,6 +8,11 @@ namespace korva::db {
 // Set-up of a session the module opens by itself: the role, the session formats, the company.
 void setUpSession(const QSqlDatabase &db, const QVariant &company, const QString &rolePassword);
 
+// Enables the application role on db by `statement` (Dialect::roleStatement), which takes the password as the
+// bound value :senha: the password never becomes statement text. A refusal is reported without the server's text,
+// which may quote the values it was given. Nothing is done without a statement or a password.
+void enableRole(const QSqlDatabase &db, const QString &statement, const QString &password);
+
 // The company the session of db works for now (null when none was set).
 QVariant readSessionCompany(const QSqlDatabase &db);
 void setSessionCompanyOn(const QSqlDatabase &db, const QVariant &company);

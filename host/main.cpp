@@ -34,17 +34,17 @@ void fail(const QString &text)
 // What the module needs to know of this session, as the rows it consumes at DBSync; never the password.
 void writeSessionRows(const QSqlDatabase &db, const PlantConfig &config, int language, int company)
 {
-    QList<QPair<QString, QString>> rows{{QStringLiteral("ENGINE"), engineName(config.engine)}};
+    QList<QPair<QString, QString>> rows { { QStringLiteral("ENGINE"), engineName(config.engine) } };
     if (config.engine == Engine::Sqlite) {
-        rows.append({QStringLiteral("PLANT FOLDER"), QDir(config.folder).absolutePath()});
+        rows.append({ QStringLiteral("PLANT FOLDER"), QDir(config.folder).absolutePath() });
     } else {
-        rows.append({QStringLiteral("SERVER NAME"), config.host});
-        rows.append({QStringLiteral("PORT"), QString::number(config.port)});
-        rows.append({QStringLiteral("DATABASE NAME"), config.database});
+        rows.append({ QStringLiteral("SERVER NAME"), config.host });
+        rows.append({ QStringLiteral("PORT"), QString::number(config.port) });
+        rows.append({ QStringLiteral("DATABASE NAME"), config.database });
     }
-    rows.append({QStringLiteral("USER NAME"), config.user});
-    rows.append({QStringLiteral("LANGUAGE"), QString::number(language)});
-    rows.append({QStringLiteral("DEFAULT COMPANY"), QString::number(company)});
+    rows.append({ QStringLiteral("USER NAME"), config.user });
+    rows.append({ QStringLiteral("LANGUAGE"), QString::number(language) });
+    rows.append({ QStringLiteral("DEFAULT COMPANY"), QString::number(company) });
 
     int order = 0;
     for (const auto &[name, value] : rows) {
@@ -74,13 +74,13 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     addPlantOptions(parser);
     parser.addOptions({
-        {QStringLiteral("non-modal"), QStringLiteral("Open the station window non-modally (no clock check).")},
-        {QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English (default 1)."),
-         QStringLiteral("n"), QStringLiteral("1")},
-        {QStringLiteral("company"), QStringLiteral("Company of the session (default 1)."), QStringLiteral("code"),
-         QStringLiteral("1")},
-        {QStringLiteral("module"), QStringLiteral("Module to load (default: the one beside this program)."),
-         QStringLiteral("path")},
+        { QStringLiteral("non-modal"), QStringLiteral("Open the station window non-modally (no clock check).") },
+        { QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English (default 1)."),
+            QStringLiteral("n"), QStringLiteral("1") },
+        { QStringLiteral("company"), QStringLiteral("Company of the session (default 1)."), QStringLiteral("code"),
+            QStringLiteral("1") },
+        { QStringLiteral("module"), QStringLiteral("Module to load (default: the one beside this program)."),
+            QStringLiteral("path") },
     });
     parser.process(app);
 
@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     try {
         db = openPlant(config, QStringLiteral("korva-host"));
         if (!plantExists(db))
-            throw Error(QStringLiteral("%1 não contém uma planta. Crie-a com: korva-db init").arg(config.describe()));
+            throw Error(noPlantMessage(config));
         setUpSession(db, company, qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
         writeSessionRows(db, config, parser.value(QStringLiteral("language")).toInt(), company);
     } catch (const std::exception &e) {
@@ -103,7 +103,8 @@ int main(int argc, char *argv[])
         : QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libR40712_QX80346.so"));
     void *module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        fail(QStringLiteral("não foi possível carregar o módulo %1: %2").arg(modulePath, QString::fromLocal8Bit(dlerror())));
+        fail(QStringLiteral("não foi possível carregar o módulo %1: %2")
+                 .arg(modulePath, QString::fromLocal8Bit(dlerror())));
         return ModuleFailed;
     }
     auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(module, "DBSync"));

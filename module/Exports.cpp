@@ -21,12 +21,16 @@ KORVA_EXPORT void LibExit()
     korva::module::LibExit();
 }
 
-namespace {
-// The load-time block runs as the library is loaded, after the static objects of every other unit.
-struct LoadTimeBlock
+// The linker orders the units' static initialisers as it likes (here this unit's comes first), so the load-time
+// block must not run from one of them: it is only queued while the library loads, and runs once every unit is
+// ready. At unload (dlclose) a destructor function runs before any unit's statics go; at the process' exit the
+// host's application is gone by then, and it does nothing.
+__attribute__((constructor)) static void aoCarregar()
 {
-    LoadTimeBlock() { korva::module::carregar(); }
-    ~LoadTimeBlock() { korva::module::descarregar(); }
-};
-__attribute__((init_priority(65535))) LoadTimeBlock loadTimeBlock;
-} // namespace
+    korva::module::agendarCarga();
+}
+
+__attribute__((destructor)) static void aoDescarregar()
+{
+    korva::module::descarregar();
+}

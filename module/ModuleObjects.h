@@ -28,7 +28,11 @@ struct Objects
 
 Objects &objects();
 
-// The load-time block; runs once (at load when the host's application exists, else at the first export).
+// Called while the library loads: queues the load-time block to the host's event loop. It runs there, or at the
+// first export, whichever comes first, and only once the host's application exists.
+void agendarCarga();
+// The load-time block; runs once. A failure is reported (error window, or the log when no loop runs) and leaves
+// the module unloaded: every export then fails with a clear message.
 void carregar();
 bool carregado();
 

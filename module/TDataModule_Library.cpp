@@ -20,23 +20,24 @@ using namespace korva::db;
 
 QStringList defaultDatabaseParams()
 {
-    return {QStringLiteral("NET PROTOCOL=TNS"),        QStringLiteral("OPEN MODE=READ/WRITE"),
-            QStringLiteral("SCHEMA CACHE SIZE=8"),     QStringLiteral("LANGDRIVER=BLLT1PT0"),
-            QStringLiteral("SQLQRYMODE=SERVER"),       QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
-            QStringLiteral("SCHEMA CACHE TIME=-1"),    QStringLiteral("MAX ROWS=-1"),
-            QStringLiteral("BATCH COUNT=200"),         QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
-            QStringLiteral("SCHEMA CACHE DIR="),       QStringLiteral("ENABLE BCD=FALSE"),
-            QStringLiteral("ENABLE INTEGERS=FALSE"),   QStringLiteral("LIST SYNONYMS=NONE"),
-            QStringLiteral("ROWSET SIZE=20"),          QStringLiteral("BLOBS TO CACHE=6144"),
-            QStringLiteral("BLOB SIZE=8192"),          QStringLiteral("DEFAULT COMPANY=1")};
+    return { QStringLiteral("NET PROTOCOL=TNS"), QStringLiteral("OPEN MODE=READ/WRITE"),
+        QStringLiteral("SCHEMA CACHE SIZE=8"), QStringLiteral("LANGDRIVER=BLLT1PT0"),
+        QStringLiteral("SQLQRYMODE=SERVER"), QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+        QStringLiteral("SCHEMA CACHE TIME=-1"), QStringLiteral("MAX ROWS=-1"), QStringLiteral("BATCH COUNT=200"),
+        QStringLiteral("ENABLE SCHEMA CACHE=FALSE"), QStringLiteral("SCHEMA CACHE DIR="),
+        QStringLiteral("ENABLE BCD=FALSE"), QStringLiteral("ENABLE INTEGERS=FALSE"),
+        QStringLiteral("LIST SYNONYMS=NONE"), QStringLiteral("ROWSET SIZE=20"), QStringLiteral("BLOBS TO CACHE=6144"),
+        QStringLiteral("BLOB SIZE=8192"), QStringLiteral("DEFAULT COMPANY=1") };
 }
 
 TDataModule_Library::TDataModule_Library(QObject *parent)
-    : QObject(parent), m_params(defaultDatabaseParams())
+    : QObject(parent)
+    , m_params(defaultDatabaseParams())
 {
     setObjectName(QStringLiteral("DataModule_Library"));
-    Aliases::setConnector(DataBase, [this] { connectByParams(); });
+    // A creation that fails leaves no connector behind pointing at a data module that never was.
     DataModuleCreate();
+    Aliases::setConnector(DataBase, [this] { connectByParams(); });
 }
 
 TDataModule_Library::~TDataModule_Library()
@@ -167,7 +168,8 @@ void TDataModule_Library::connectByParams()
 
 QString TDataModule_Library::activeLanguageName() const
 {
-    static const QStringList names{QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")};
+    static const QStringList names { QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+        QStringLiteral("English") };
     return names.value(m_language - 1);
 }
 
@@ -178,7 +180,8 @@ void TDataModule_Library::setActiveLanguage(int language)
 
 void TDataModule_Library::DataModuleCreate()
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("traducaodevexpress.ini"));
+    const QString path
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("traducaodevexpress.ini"));
     if (QFile::exists(path))
         loadLocalizer(path);
 }
@@ -197,7 +200,7 @@ void TDataModule_Library::loadLocalizer(const QString &path)
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            languages.append({line.mid(1, line.size() - 2), {}});
+            languages.append({ line.mid(1, line.size() - 2), {} });
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));

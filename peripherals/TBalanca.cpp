@@ -96,12 +96,14 @@ QString TBalanca::CaracterEstavelLido(const QString &s) const
 
 long double TBalanca::ExtrairPeso(const QString &s, bool &falhou) const
 {
+    // A field that fails the digit test or cannot be read is no reading: it must neither count as a repetition of
+    // the weight before it nor lend that weight its own stability mark.
     QString campo = copiar(semCrLf(s), FPosicaoInicioPeso, FTamanhoPeso);
-    if (!passaTesteDigitos(campo))
-        return FPesoAnterior;
     long double valor = 0;
-    if (!lerNumero(campo, separadorDecimalLocal(), valor))
+    if (!passaTesteDigitos(campo) || !lerNumero(campo, separadorDecimalLocal(), valor)) {
+        falhou = true;
         return FPesoAnterior;
+    }
     const long double fator = FatorDecimais();
     const long double peso = valor / fator;
     // Only an absurd number of decimal places gets here: the division cannot give a weight.
@@ -145,8 +147,10 @@ long double TBalanca::ExtrairPesoProtocolo2(const QString &s, bool &falhou)
     if (primeiro == QLatin1Char('U'))
         texto.remove(0, 1);
     long double valor = 0;
-    if (!lerNumero(texto, separador, valor))
+    if (!lerNumero(texto, separador, valor)) {
+        falhou = true;
         return FPesoAnterior;
+    }
     if (valor == FPesoAnterior)
         contar(QuantidadeVezesPesoVerificado);
     else
@@ -214,6 +218,7 @@ void TBalanca::processarString(const QVariant &stringBalanca)
         if (protocolo2) {
             const long double peso = ExtrairPesoProtocolo2(s, falhou);
             if (falhou) {
+                FStringProcessada = false;
                 manterAnterior();
                 return;
             }

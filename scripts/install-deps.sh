@@ -2,6 +2,8 @@
 # Installs, from Debian 12's packages, everything the station needs to build, run and test, then the simulated
 # PLC's node packages from the npm registry (tools/sim/plc/install.sh).
 # Idempotent: packages already present are skipped by apt.
+# Another package installation (unattended upgrades, a second terminal) may hold apt's locks: the script waits for
+# it, up to KORVA_APT_LOCK_WAIT seconds (default 600), rather than fail at once.
 set -euo pipefail
 
 packages=(
@@ -16,6 +18,29 @@ packages=(
     fonts-dejavu-core poppler-utils
 )
 
+lock_wait=${KORVA_APT_LOCK_WAIT:-600}
+
+# apt waits by itself for dpkg's lock (DPkg::Lock::Timeout) but not for the package lists' lock that "update" takes:
+# a run refused for a lock is tried again until the wait is over.
+apt_get() {
+    local deadline=$((SECONDS + lock_wait)) log status
+    log=$(mktemp)
+    while true; do
+        status=0
+        LC_ALL=C apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
+        if [ "$status" -eq 0 ]; then
+            rm -f "$log"
+            return 0
+        fi
+        if ! grep -q '^E: Could not get lock' "$log" || [ "$SECONDS" -ge "$deadline" ]; then
+            rm -f "$log"
+            return "$status"
+        fi
+        echo "install-deps: another package installation holds apt's lock; waiting for it..." >&2
+        sleep 3
+    done
+}
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -28,8 +53,8 @@ fi
 
 if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get update -qq
+    apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 bash "$(dirname "$0")/../tools/sim/plc/install.sh"

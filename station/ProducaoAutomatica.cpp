@@ -59,6 +59,7 @@ qint64 ProximoIdProducaoAutomatica(const QString &alias)
 
 void GravarProducaoAutomatica(qint64 id, const LinhaProducaoAutomatica &linha, const QString &alias)
 {
+    const QString tabela = QStringLiteral("korva_pcp.producao_automatica");
     db::Query query(alias);
     query << "INSERT INTO korva_pcp.producao_automatica"
           << "       (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao,"
@@ -70,8 +71,9 @@ void GravarProducaoAutomatica(qint64 id, const LinhaProducaoAutomatica &linha, c
         .bind(QStringLiteral("id_pre_etiqueta"), linha.id_pre_etiqueta)
         .bind(QStringLiteral("id_lote_entrada"), linha.id_lote_entrada)
         .bind(QStringLiteral("data_producao"), linha.data_producao)
-        .bind(QStringLiteral("string_plc"), linha.string_plc)
-        .bind(QStringLiteral("mensagem_erro"), linha.mensagem_erro)
+        // Texts from outside: a reader's or conveyor's text of any length, error messages that quote it.
+        .bindOutsideText(tabela, QStringLiteral("string_plc"), linha.string_plc)
+        .bindOutsideText(tabela, QStringLiteral("mensagem_erro"), linha.mensagem_erro)
         .bind(QStringLiteral("id_tabela_pcp"), linha.id_tabela_pcp)
         .exec();
 }

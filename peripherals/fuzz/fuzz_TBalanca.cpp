@@ -1,9 +1,11 @@
 // Feeds the weight interpreter arbitrary settings and texts: it must never crash, hang or read out of bounds,
-// whatever a scale or a misconfigured item sends.
+// whatever a scale or a misconfigured item sends; and a frame that is no reading must change nothing a caller reads.
 
 #include "TBalanca.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -18,6 +20,26 @@ QString texto(FuzzedDataProvider &dados)
     if (dados.ConsumeBool())
         return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.data()), qsizetype(bytes.size() / 2));
+}
+
+bool igual(long double a, long double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// Outside capture protocol 2 and the weighing sequence (which confirm and restart weights by their own rules), a
+// frame left unprocessed keeps the weight, its stability and the count of repetitions as they were.
+void processar(TBalanca &balanca, const QString &quadro)
+{
+    const bool regraSimples = balanca.ProtocoloCapturaPeso() != 2 && balanca.FormaEnvioPeso() != 1;
+    const long double peso = balanca.Peso();
+    const bool estavel = balanca.PesoEstavel();
+    const qint32 repeticoes = balanca.QuantidadeVezesPesoVerificado;
+    balanca.processarString(quadro);
+    if (regraSimples && !balanca.StringProcessada()
+        && !(igual(peso, balanca.Peso()) && estavel == balanca.PesoEstavel()
+            && repeticoes == balanca.QuantidadeVezesPesoVerificado))
+        __builtin_trap();
 }
 
 } // namespace
@@ -45,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (dados.remaining_bytes() > 0) {
         const QString entrada = texto(dados);
         if (dados.ConsumeBool()) {
-            balanca.processarString(entrada);
+            processar(balanca, entrada);
         } else {
             const QString quadro = balanca.geraStringLeitura(entrada);
             if (!quadro.isEmpty())
-                balanca.processarString(quadro);
+                processar(balanca, quadro);
         }
     }
     return 0;

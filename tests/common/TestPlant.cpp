@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Error.h"
 #include "PlantBuilder.h"
+#include "Query.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,8 +19,8 @@ static db::PlantConfig serverConfig(const QString &database)
     db::PlantConfig config;
     config.engine = db::Engine::Postgres;
     config.host = qEnvironmentVariable("KORVA_TEST_PGHOST", QStringLiteral("localhost"));
-    config.port = qEnvironmentVariableIntValue("KORVA_TEST_PGPORT") ? qEnvironmentVariableIntValue("KORVA_TEST_PGPORT")
-                                                                    : 5432;
+    config.port
+        = qEnvironmentVariableIntValue("KORVA_TEST_PGPORT") ? qEnvironmentVariableIntValue("KORVA_TEST_PGPORT") : 5432;
     config.user = qEnvironmentVariable("KORVA_TEST_PGUSER", QStringLiteral("korva_test"));
     config.password = qEnvironmentVariable("KORVA_TEST_PGPASSWORD", QStringLiteral("korva_test"));
     config.database = database;
@@ -29,7 +30,7 @@ static db::PlantConfig serverConfig(const QString &database)
 // Runs one statement on the server's maintenance database.
 static bool maintenance(const QString &statement, QString *error = nullptr)
 {
-    static std::atomic<int> serial{0};
+    static std::atomic<int> serial { 0 };
     const QString name = QStringLiteral("korva-test-maintenance-%1").arg(++serial);
     bool ok = false;
     {
@@ -93,7 +94,7 @@ TestPlant::~TestPlant()
 
 std::unique_ptr<TestPlant> createPlant(db::Engine engine, bool demo)
 {
-    static std::atomic<int> serial{0};
+    static std::atomic<int> serial { 0 };
     const int number = ++serial;
     auto plant = std::make_unique<TestPlant>();
     plant->connectionName = QStringLiteral("korva-test-%1").arg(number);
@@ -121,6 +122,14 @@ std::unique_ptr<TestPlant> createPlant(db::Engine engine, bool demo)
         return nullptr;
     }
     return plant;
+}
+
+QVariant scalarOn(const QSqlDatabase &db, const QString &sql)
+{
+    db::Query query(db);
+    query << sql;
+    query.exec();
+    return query.next() ? query.value(0) : QVariant();
 }
 
 int runTests(std::initializer_list<QObject *> tests, int argc, char *argv[])

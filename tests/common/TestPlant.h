@@ -18,7 +18,7 @@ public:
     ~TestPlant();
 
     db::PlantConfig config;
-    QSqlDatabase db;          // opened under connectionName on the creating thread
+    QSqlDatabase db; // opened under connectionName on the creating thread
     QString connectionName;
 
     db::Engine engine() const { return config.engine; }
@@ -40,6 +40,10 @@ bool postgresAvailable();
 
 // Adds a column "engine" (int) with a row per available engine: "sqlite", and "postgresql" when reachable.
 void addEngineRows();
+
+// Runs one statement on db (a connection of this thread) and gives the first column of its first row, or an
+// invalid QVariant when there is none (a data change). Throws korva::DatabaseError on failure.
+QVariant scalarOn(const QSqlDatabase &db, const QString &sql);
 
 // Runs several test objects of one executable in order; non-zero when any failed.
 int runTests(std::initializer_list<QObject *> tests, int argc, char *argv[]);

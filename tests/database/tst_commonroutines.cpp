@@ -1,6 +1,7 @@
 // The common routines on each engine, with their failures.
 
 #include "CommonRoutines.h"
+#include "Connection.h"
 #include "Error.h"
 #include "Query.h"
 #include "TestPlant.h"
@@ -42,8 +43,10 @@ private slots:
         plant = test::createPlant(Engine(engine));
         QVERIFY(plant);
         plant->bindDataBase();
-        run(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Sul')"));
-        run(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (2, 'Carnes do Norte')"));
+        run(QStringLiteral(
+            "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Sul')"));
+        run(QStringLiteral(
+            "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (2, 'Carnes do Norte')"));
     }
     void cleanup() { plant.reset(); }
     void initTestCase_data() { test::addEngineRows(); }
@@ -59,7 +62,7 @@ private slots:
     void sessionCompanyAndLogo()
     {
         QCOMPARE(EmpresaAtual(), QVariant(0)); // never set
-        run(QStringLiteral("SELECT pkg_korva_set_empresa(:e) AS ok FROM dual"), {{QStringLiteral("e"), 2}});
+        run(QStringLiteral("SELECT pkg_korva_set_empresa(:e) AS ok FROM dual"), { { QStringLiteral("e"), 2 } });
         QCOMPARE(EmpresaAtual(), QVariant(2));
         QVERIFY(LogotipoEmpresa().isNull()); // company without a logo: none, and nothing raised
 
@@ -70,33 +73,33 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         logo.save(&buffer, "BMP");
         run(QStringLiteral("UPDATE korva_fis.empresa SET logotipo = :logo WHERE codigo_empresa = 2"),
-            {{QStringLiteral("logo"), bytes}});
+            { { QStringLiteral("logo"), bytes } });
         QCOMPARE(LogotipoEmpresa().size(), QSize(4, 3));
 
         run(QStringLiteral("UPDATE korva_fis.empresa SET logotipo = :logo WHERE codigo_empresa = 2"),
-            {{QStringLiteral("logo"), QByteArray("not a picture")}});
+            { { QStringLiteral("logo"), QByteArray("not a picture") } });
         QVERIFY(LogotipoEmpresa().isNull());
     }
 
     void lookUps()
     {
         QCOMPARE(BuscaValor(QStringLiteral("KORVA_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                            QStringLiteral("CODIGO_EMPRESA"), QString(), 2)
+                     QStringLiteral("CODIGO_EMPRESA"), QString(), 2)
                      .toString(),
-                 QStringLiteral("Carnes do Norte"));
+            QStringLiteral("Carnes do Norte"));
         QVERIFY(BuscaValor(QStringLiteral("KORVA_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                           QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant())
+            QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant())
                     .isNull());
         QVERIFY(BuscaValor(QStringLiteral("KORVA_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                           QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("CODIGO_EMPRESA > 1"), 1)
+            QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("CODIGO_EMPRESA > 1"), 1)
                     .isNull());
         // Two matching rows: the first the server returns.
         run(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (5, 10)"));
         run(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (5, 10)"));
         QCOMPARE(BuscaValor(QStringLiteral("KORVA.CLAUSULA_IN"), QStringLiteral("NUMERO"), QStringLiteral("CHAVE"),
-                            QString(), 5)
+                     QString(), 5)
                      .toDouble(),
-                 10.0);
+            10.0);
 
         QVERIFY(ValorConfiguracao(QStringLiteral("utiliza_rendimento")).isNull()); // empty table
         run(QStringLiteral("INSERT INTO korva.config_korva (id_config_korva, utiliza_rendimento) VALUES (1, 1)"));
@@ -165,6 +168,22 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 9")), 0);
     }
 
+    // Stations on one server use the same keys: each one's list is its own, to fill, read and clear.
+    void inClauseListIsTheSessions()
+    {
+        if (plant->engine() != Engine::Postgres)
+            return; // a SQLite plant is one station's
+        const QSqlDatabase other = openPlant(plant->config, QStringLiteral("other-station"));
+        test::scalarOn(other, QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (9, 77)"));
+        LimparClausulaIn(9);
+        InserirClausulaIn(9, 5);
+        QCOMPARE(count(QStringLiteral("SELECT SUM(numero) FROM korva.clausula_in WHERE chave = 9")), 5);
+        QCOMPARE(
+            test::scalarOn(other, QStringLiteral("SELECT SUM(numero) FROM korva.clausula_in WHERE chave = 9")).toInt(),
+            77);
+        closePlant(QStringLiteral("other-station"));
+    }
+
     void layoutUseDate()
     {
         run(QStringLiteral("INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao) VALUES (7, 'Caixa')"));
@@ -186,16 +205,25 @@ private slots:
     {
         QTest::addColumn<QString>("clientName");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("empty") << "" << "BALANCA01";
-        QTest::newRow("blank") << "   " << "BALANCA01";
-        QTest::newRow("three characters") << "abc" << "BALANCA01";
-        QTest::newRow("Console") << "Console" << "BALANCA01";
-        QTest::newRow("console is not Console") << "console" << "CONSOLE";
-        QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "BALANCA01";
-        QTest::newRow("question mark") << "term?nal" << "BALANCA01";
+        QTest::newRow("empty") << ""
+                               << "BALANCA01";
+        QTest::newRow("blank") << "   "
+                               << "BALANCA01";
+        QTest::newRow("three characters") << "abc"
+                                          << "BALANCA01";
+        QTest::newRow("Console") << "Console"
+                                 << "BALANCA01";
+        QTest::newRow("console is not Console") << "console"
+                                                << "CONSOLE";
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                       << "BALANCA01";
+        QTest::newRow("question mark") << "term?nal"
+                                       << "BALANCA01";
         QTest::newRow("y diaeresis") << QStringLiteral("termÿnal") << "BALANCA01";
-        QTest::newRow("client") << "linha7-pc" << "LINHA7-PC";
-        QTest::newRow("untrimmed kept") << " pc04 " << " PC04 ";
+        QTest::newRow("client") << "linha7-pc"
+                                << "LINHA7-PC";
+        QTest::newRow("untrimmed kept") << " pc04 "
+                                        << " PC04 ";
     }
     void stationName()
     {
@@ -237,7 +265,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestPlainRoutines plain;
     TestCommonRoutines routines;
-    return test::runTests({&plain, &routines}, argc, argv);
+    return test::runTests({ &plain, &routines }, argc, argv);
 }
 
 #include "tst_commonroutines.moc"

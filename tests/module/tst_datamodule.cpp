@@ -63,9 +63,8 @@ private slots:
         TDataModule_Library module;
         QCOMPARE(module.params().first(), QStringLiteral("NET PROTOCOL=TNS"));
         module.DBSync(&plant->db);
-        QCOMPARE(module.params(),
-                 (QStringList{"SERVER NAME=planta01", "USER NAME=operador", "EMPTY="}));
-        QCOMPARE(remainingNames(), (QStringList{"*bde*LOWER", "OTHER"}));
+        QCOMPARE(module.params(), (QStringList { "SERVER NAME=planta01", "USER NAME=operador", "EMPTY=" }));
+        QCOMPARE(remainingNames(), (QStringList { "*bde*LOWER", "OTHER" }));
         QCOMPARE(module.activeLanguage(), 1);
         QVERIFY(plant->db.isOpen());
 
@@ -74,7 +73,7 @@ private slots:
         QCOMPARE(module.params(), QStringList());
         writeRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
         module.DBSync(&plant->db);
-        QCOMPARE(module.params(), QStringList{"LANGUAGE=2"});
+        QCOMPARE(module.params(), QStringList { "LANGUAGE=2" });
         QCOMPARE(module.activeLanguage(), 2);
 
         // Releasing the module leaves the host's connection open.
@@ -88,22 +87,74 @@ private slots:
         if (plant->engine() != Engine::Postgres)
             return; // a SQLite plant is one station's
         const QSqlDatabase other = openPlant(plant->config, QStringLiteral("other-host"));
+        test::scalarOn(other,
+            QStringLiteral(
+                "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)"));
+        writeRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+        TDataModule_Library module;
+        module.DBSync(&plant->db);
+        QCOMPARE(module.params(), QStringList { "LANGUAGE=2" });
+        QCOMPARE(test::scalarOn(other, QStringLiteral("SELECT c_value FROM korva.korva_session")).toString(),
+            QStringLiteral("3"));
+        closePlant(QStringLiteral("other-host"));
+    }
+
+    // A host that crashed leaves its rows behind, and its backend's process id may come back to another station's
+    // connection: that station still reads only what its own host wrote.
+    void crashedHostsRowsAreNeverRead()
+    {
+        if (plant->engine() != Engine::Postgres)
+            return; // a SQLite plant is one station's
+        test::scalarOn(openPlant(plant->config, QStringLiteral("crashed-host")),
+            QStringLiteral(
+                "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)"));
+        closePlant(QStringLiteral("crashed-host"));
         {
-            Query insert(other);
-            insert << "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)";
-            insert.exec();
+            Query reuse(plant->db);
+            reuse << "UPDATE korva.korva_session_linhas SET sessao = :pid";
+            reuse.bind(
+                QStringLiteral("pid"), test::scalarOn(plant->db, QStringLiteral("SELECT pg_backend_pid()")).toString());
+            reuse.exec();
         }
         writeRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
         TDataModule_Library module;
         module.DBSync(&plant->db);
-        QCOMPARE(module.params(), QStringList{"LANGUAGE=2"});
-        Query left(other);
-        left << "SELECT c_value FROM korva.korva_session";
-        left.exec();
-        QVERIFY(left.next());
-        QCOMPARE(left.value(0).toString(), QStringLiteral("3"));
-        left.clear();
-        closePlant(QStringLiteral("other-host"));
+        QCOMPARE(module.params(), QStringList { "LANGUAGE=2" });
+        QCOMPARE(
+            test::scalarOn(plant->db, QStringLiteral("SELECT COUNT(*) FROM korva.korva_session_linhas")).toInt(), 1);
+    }
+
+    // DBSync onto another database: a worker thread's next statement runs there too.
+    void threadsFollowARebinding()
+    {
+        auto second = test::createPlant(plant->engine());
+        QVERIFY(second);
+        test::scalarOn(second->db,
+            QStringLiteral("INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES ('SEGUNDA', 1)"));
+        TDataModule_Library module;
+        module.DBSync(&plant->db);
+        QList<int> marks;
+        QString failure;
+        QThread *worker = QThread::create([&] {
+            try {
+                for (int i = 0; i < 2; ++i) {
+                    Query query;
+                    query << "SELECT COUNT(*) FROM korva.usuario_empresa WHERE usuario = 'SEGUNDA'";
+                    query.exec();
+                    marks << (query.next() ? query.value(0).toInt() : -1);
+                    if (i == 0)
+                        QMetaObject::invokeMethod(
+                            &module, [&] { module.DBSync(&second->db); }, Qt::BlockingQueuedConnection);
+                }
+            } catch (const std::exception &e) {
+                failure = messageOf(e);
+            }
+        });
+        worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 30000);
+        delete worker;
+        QCOMPARE(failure, QString());
+        QCOMPARE(marks, (QList<int> { 0, 1 }));
     }
 
     void language_data()
@@ -159,13 +210,14 @@ private slots:
                 query.exec();
                 companies << (query.next() ? query.value(0).toInt() : -1);
                 if (i == 0)
-                    QMetaObject::invokeMethod(&module, [&] { module.SetEmpresa(3); }, Qt::BlockingQueuedConnection);
+                    QMetaObject::invokeMethod(
+                        &module, [&] { module.SetEmpresa(3); }, Qt::BlockingQueuedConnection);
             }
         });
         longLived->start();
         QTRY_VERIFY_WITH_TIMEOUT(longLived->isFinished(), 30000);
         delete longLived;
-        QCOMPARE(companies, (QList<int>{7, 3}));
+        QCOMPARE(companies, (QList<int> { 7, 3 }));
         module.SetEmpresa(0); // passed to the server as it is
         QCOMPARE(Aliases::sessionCompany(DataBase).toInt(), 0);
     }
@@ -173,7 +225,7 @@ private slots:
     void connectsByItsParametersBeforeDBSync()
     {
         TDataModule_Library module;
-        QStringList params{QStringLiteral("DEFAULT COMPANY=4"), QStringLiteral("USER NAME=") + plant->config.user};
+        QStringList params { QStringLiteral("DEFAULT COMPANY=4"), QStringLiteral("USER NAME=") + plant->config.user };
         if (plant->engine() == Engine::Sqlite) {
             params << QStringLiteral("ENGINE=sqlite") << QStringLiteral("PLANT FOLDER=") + plant->config.folder;
         } else {
@@ -202,8 +254,8 @@ private slots:
     {
         QTest::addColumn<int>("minutes");
         QTest::addColumn<bool>("aceitavel");
-        for (const auto &[m, ok] : std::initializer_list<std::pair<int, bool>>{
-                 {0, true}, {179, true}, {180, true}, {181, false}, {-180, true}, {-181, false}, {-3 * 1440, false}})
+        for (const auto &[m, ok] : std::initializer_list<std::pair<int, bool>> { { 0, true }, { 179, true },
+                 { 180, true }, { 181, false }, { -180, true }, { -181, false }, { -3 * 1440, false } })
             QTest::addRow("%d min", m) << m << ok;
     }
     void boundaries()
@@ -225,10 +277,14 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
-        QTest::newRow("two") << QByteArray("[English]\nGroupBy=Group by, please\n[Portuguese]\nGroupBy=Agrupar, por favor\n")
-                             << "Portuguese" << "Agrupar, por favor";
-        QTest::newRow("one") << QByteArray("[Spanish]\nGroupBy=Agrupar\n") << "Spanish" << "Agrupar";
-        QTest::newRow("none") << QByteArray("; empty\n") << "" << "fallback";
+        QTest::newRow("two") << QByteArray(
+            "[English]\nGroupBy=Group by, please\n[Portuguese]\nGroupBy=Agrupar, por favor\n")
+                             << "Portuguese"
+                             << "Agrupar, por favor";
+        QTest::newRow("one") << QByteArray("[Spanish]\nGroupBy=Agrupar\n") << "Spanish"
+                             << "Agrupar";
+        QTest::newRow("none") << QByteArray("; empty\n") << ""
+                              << "fallback";
     }
     void chosenLanguage()
     {
@@ -259,7 +315,7 @@ int main(int argc, char *argv[])
     TestClock clock;
     TestLocalizer localizer;
     TestDataModule module;
-    return test::runTests({&clock, &localizer, &module}, argc, argv);
+    return test::runTests({ &clock, &localizer, &module }, argc, argv);
 }
 
 #include "tst_datamodule.moc"

@@ -1,15 +1,29 @@
 // The module as the host sees it: loaded with dlopen (not linked in), driven through its three exports.
 
+#include "Connection.h"
+#include "DispositivosDeTeste.h"
 #include "Query.h"
 #include "TestPlant.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <functional>
 
 using namespace korva;
 using namespace korva::db;
@@ -18,6 +32,15 @@ namespace {
 using DBSyncFn = void (*)(void *, QSqlDatabase *, void *);
 using OpenFn = void (*)(void *, bool);
 using ExitFn = void (*)();
+
+QWidget *findStationWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("F_ProducaoAutomatizada"))
+            return widget;
+    }
+    return nullptr;
+}
 
 QStringList moduleWindows()
 {
@@ -54,11 +77,157 @@ public:
 private:
     QTimer timer;
 };
+
+// Picks the demo's serial line in the station window and presses "Iniciar".
+void iniciarLinhaSerial(QWidget *janela)
+{
+    auto *linhas = janela->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox1"));
+    const int linha = linhas->findText(QStringLiteral("Linha 05 - Balança e Leitor"));
+    linhas->setCurrentIndex(linha);
+    emit linhas->activated(linha);
+    janela->findChild<QAbstractButton *>(QStringLiteral("btnInicio"))->click();
+}
+
+// Holds the plant's write lock from a connection of its own, so that the station's next record waits for it; lets
+// go a second after it is told to.
+class TravaDaPlanta
+{
+public:
+    explicit TravaDaPlanta(const PlantConfig &config)
+        : m_thread(QThread::create([this, config] { segurar(config); }))
+    {
+        m_thread->start();
+    }
+    ~TravaDaPlanta()
+    {
+        m_soltar.release();
+        m_thread->wait();
+    }
+    bool travada() { return m_travada.tryAcquire(1, 30000) && erro.isEmpty(); }
+    void soltarEmUmSegundo() { m_soltar.release(); }
+    QString erro;
+
+private:
+    void segurar(const PlantConfig &config)
+    {
+        const QString nome = QStringLiteral("trava-da-planta");
+        try {
+            QSqlDatabase db = openPlant(config, nome);
+            QSqlQuery query(db);
+            const bool ok = config.engine == Engine::Sqlite ? query.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                                                            : query.exec(QStringLiteral("BEGIN"))
+                    && query.exec(QStringLiteral("LOCK TABLE korva_pcp.producao_automatica IN EXCLUSIVE MODE"));
+            if (!ok)
+                erro = query.lastError().text();
+            m_travada.release();
+            m_soltar.tryAcquire(1, 60000);
+            QThread::msleep(1000);
+            query.exec(QStringLiteral("COMMIT"));
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+            m_travada.release();
+        }
+        closePlant(nome);
+    }
+
+    QSemaphore m_travada;
+    QSemaphore m_soltar;
+    std::unique_ptr<QThread> m_thread;
+};
+
+// The operator of the demo plant's serial line, through the window's own controls: picks the line, presses
+// "Iniciar", has the simulated reader send a reading once the station waits, and once the box is being processed
+// does what the test asks (closing the window, for one). Message boxes on the way are noted and answered.
+class Operador : public QObject
+{
+public:
+    Operador(test::Simulador &leitor, QString leitura, std::function<void(QWidget *)> acao)
+        : m_leitor(leitor)
+        , m_leitura(std::move(leitura))
+        , m_acao(std::move(acao))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { passo(); });
+        m_timer.start(20);
+    }
+    bool feito() const { return m_etapa == Feito; }
+    QStringList mensagens;
+
+private:
+    enum Etapa { Iniciar, Aguardar, Processar, Feito };
+
+    void passo()
+    {
+        if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            mensagens << caixa->text();
+            caixa->accept();
+            return;
+        }
+        QWidget *janela = findStationWindow();
+        if (!janela || !janela->isVisible() || m_etapa == Feito)
+            return;
+        // A station that never gets this far is closed, so that the test ends and reports why.
+        if (m_prazo.hasExpired()) {
+            mensagens << QStringLiteral("timed out")
+                      << janela->findChild<QPlainTextEdit *>(QStringLiteral("mmMonitorar"))->toPlainText();
+            m_etapa = Feito;
+            janela->close();
+            return;
+        }
+        const QString status = janela->findChild<QLineEdit *>(QStringLiteral("edtprogresso"))->text();
+        switch (m_etapa) {
+        case Iniciar:
+            iniciarLinhaSerial(janela);
+            m_etapa = Aguardar;
+            break;
+        case Aguardar:
+            // The reading goes once the cycle has emptied the receive fields, just after it says it waits.
+            if (status == QStringLiteral("ERP Disponível - Aguardando...") && ++m_vezes > 5) {
+                m_leitor.comando(m_leitura);
+                m_etapa = Processar;
+            }
+            break;
+        case Processar:
+            if (status == QStringLiteral("Lendo Peso...")) {
+                m_etapa = Feito;
+                m_acao(janela);
+            }
+            break;
+        case Feito:
+            break;
+        }
+    }
+
+    test::Simulador &m_leitor;
+    QString m_leitura;
+    std::function<void(QWidget *)> m_acao;
+    Etapa m_etapa = Iniciar;
+    int m_vezes = 0;
+    QDeadlineTimer m_prazo { 60000 };
+    QTimer m_timer;
+};
+
+// A box of the demo's serial line: product 1002 on its free pre-label 50002, 12 pieces.
+const QString leitura = QStringLiteral("0000010020000050002R1012%");
+
+// Rows of the serial line's outcomes: every box the station handles leaves one, whatever became of it.
+int linhasDaLinhaSerial(const QSqlDatabase &db)
+{
+    Query query(db);
+    query << "SELECT COUNT(*) FROM korva_pcp.producao_automatica WHERE id_linha_producao = 5";
+    query.exec();
+    return query.next() ? query.value(0).toInt() : -1;
+}
 } // namespace
 
 class TestExports : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir pastas;
+    test::ParSerial parLeitor;
+    test::ParSerial parBalanca;
+    test::Simulador balanca;
+    test::Simulador leitor;
 
     void *module = nullptr;
     DBSyncFn dbSync = nullptr;
@@ -66,8 +235,21 @@ class TestExports : public QObject
     ExitFn libExit = nullptr;
 
 private slots:
+    // The demo plant's serial line as tools/sim/demo-serial.sh wires it. Every device process starts here, before
+    // the test runs threads.
     void initTestCase()
     {
+        test::isolarPastasDoUsuario(pastas.path());
+        QVERIFY2(parLeitor.iniciar(), qPrintable(parLeitor.erro));
+        QVERIFY2(parBalanca.iniciar(), qPrintable(parBalanca.erro));
+        test::definirAlias(QStringLiteral("COM1"), parBalanca.a);
+        test::definirAlias(QStringLiteral("COM2"), parLeitor.a);
+        QVERIFY2(balanca.balancaEm(parBalanca.b), qPrintable(balanca.erro));
+        QVERIFY2(leitor.iniciar(QStringLiteral(KORVA_SIM_LEITOR), { QStringLiteral("--serial"), parLeitor.b }),
+            qPrintable(leitor.erro));
+        // The station the demo plant is made for.
+        qputenv("ClientName", "ESTACAO-TESTE");
+
         QVERIFY(moduleWindows().isEmpty());
         module = dlopen(KORVA_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(module, dlerror());
@@ -77,10 +259,13 @@ private slots:
         QVERIFY(dbSync && open && libExit);
     }
 
+    // The load-time block runs once the host's loop turns (or at the first export), after every unit of the
+    // module is initialised.
     void loadCreatedTheWindowsHidden()
     {
-        QCOMPARE(moduleWindows(), (QStringList{"F_Erro", "F_PesquisaGlobal", "F_PesquisaGlobal2",
-                                               "F_PesquisaGlobal5", "F_PesquisaGlobal5Report"}));
+        QTRY_COMPARE(moduleWindows(),
+            (QStringList {
+                "F_Erro", "F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report" }));
         for (QWidget *widget : QApplication::topLevelWidgets())
             QVERIFY(!widget->isVisible());
         QCOMPARE(QLocale().toString(QDate(2026, 3, 7), QLocale::ShortFormat), QStringLiteral("07/03/2026"));
@@ -108,11 +293,7 @@ private slots:
 
         // Non-modal: shown at once, frees itself when closed.
         open(nullptr, false);
-        QWidget *station = nullptr;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QLatin1String("F_ProducaoAutomatizada"))
-                station = widget;
-        }
+        QWidget *station = findStationWindow();
         QVERIFY(station && station->isVisible());
         QPointer<QWidget> guard(station);
         station->close();
@@ -122,7 +303,7 @@ private slots:
         {
             ModalWatcher watcher;
             open(nullptr, true);
-            QCOMPARE(watcher.seen, QStringList{"F_ProducaoAutomatizada"});
+            QCOMPARE(watcher.seen, QStringList { "F_ProducaoAutomatizada" });
         }
         QTRY_VERIFY(!moduleWindows().contains(QStringLiteral("F_ProducaoAutomatizada")));
     }
@@ -155,8 +336,9 @@ private slots:
 
         ModalWatcher watcher;
         open(nullptr, true);
-        QCOMPARE(watcher.seen, QStringList{shown ? QStringLiteral("F_ProducaoAutomatizada")
-                                                 : QStringLiteral("Data/hora do servidor é muito diferente do computador local.")});
+        QCOMPARE(watcher.seen,
+            QStringList { shown ? QStringLiteral("F_ProducaoAutomatizada")
+                                : QStringLiteral("Data/hora do servidor é muito diferente do computador local.") });
         QTRY_VERIFY(!moduleWindows().contains(QStringLiteral("F_ProducaoAutomatizada")));
 
         // Non-modal opening never asks the clock.
@@ -183,11 +365,105 @@ private slots:
         QVERIFY(thrown);
     }
 
-    void libExitFreesOnce()
+    // A device the station cannot open is told to the operator by the loaded module, in the warning box.
+    void missingReaderIsWarned()
     {
+        auto plant = test::createPlant(Engine::Sqlite, true);
+        QVERIFY(plant);
+        dbSync(nullptr, &plant->db, nullptr);
+        test::definirAlias(QStringLiteral("COM2"), QStringLiteral("/dev/korva-leitor-ausente"));
+        const auto religar = qScopeGuard([this] { test::definirAlias(QStringLiteral("COM2"), parLeitor.a); });
+        QStringList avisos;
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                avisos << caixa->windowTitle() + QLatin1Char('|') + QString::number(caixa->icon()) + QLatin1Char('|')
+                        + caixa->text();
+                caixa->accept();
+            } else if (auto *outra = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                       outra && outra->objectName() != QLatin1String("F_ProducaoAutomatizada")) {
+                avisos << outra->windowTitle();
+                outra->reject();
+            }
+        });
+        vigia.start(20);
+        open(nullptr, false);
+        QPointer<QWidget> janela = findStationWindow();
+        QVERIFY(janela);
+        iniciarLinhaSerial(janela);
+        QTRY_VERIFY(!avisos.isEmpty());
+        QCOMPARE(avisos.first(),
+            QStringLiteral(
+                ".:: Advertência ::.|%1|Leitor Serial parametrizado \"COM2\" não existe ou está indisponível.")
+                .arg(int(QMessageBox::Warning)));
+        janela->close();
+        QTRY_VERIFY(janela.isNull());
+    }
+
+    // Closing a modal station while its thread records a box: the export returns once the thread has ended, with
+    // the box recorded, so that the host's LibExit that follows takes nothing from under it.
+    void modalClosedMidBox_data() { test::addEngineRows(); }
+    void modalClosedMidBox()
+    {
+        QFETCH(int, engine);
+        auto plant = test::createPlant(Engine(engine), true);
+        QVERIFY(plant);
+        dbSync(nullptr, &plant->db, nullptr);
+        const int antes = linhasDaLinhaSerial(plant->db);
+        TravaDaPlanta trava(plant->config);
+        QVERIFY2(trava.travada(), qPrintable(trava.erro));
+
+        Operador operador(leitor, leitura, [&](QWidget *janela) {
+            trava.soltarEmUmSegundo();
+            janela->close();
+        });
+        open(nullptr, true);
+        QVERIFY2(operador.mensagens.isEmpty(), qPrintable(operador.mensagens.join(QLatin1Char('|'))));
+        QCOMPARE(linhasDaLinhaSerial(plant->db), antes + 1);
+    }
+
+    // LibExit while a non-modal station records a box: the box is recorded before the connection goes. Then the
+    // load-time objects are freed, once: a second call finds nothing.
+    void libExitWaitsForTheBoxThenFreesOnce()
+    {
+        auto plant = test::createPlant(Engine::Sqlite, true);
+        QVERIFY(plant);
+        dbSync(nullptr, &plant->db, nullptr);
+        const int antes = linhasDaLinhaSerial(plant->db);
+        TravaDaPlanta trava(plant->config);
+        QVERIFY2(trava.travada(), qPrintable(trava.erro));
+        open(nullptr, false);
+        Operador operador(leitor, leitura, [](QWidget *) {});
+        QVERIFY(QTest::qWaitFor([&] { return operador.feito(); }, 60000));
+        QVERIFY2(operador.mensagens.isEmpty(), qPrintable(operador.mensagens.join(QLatin1Char('|'))));
+
+        trava.soltarEmUmSegundo();
         libExit();
+        QCOMPARE(linhasDaLinhaSerial(plant->db), antes + 1);
+        // The station window is the host's to close; the load-time windows are gone.
+        QTRY_COMPARE(moduleWindows(), QStringList { "F_ProducaoAutomatizada" });
+        findStationWindow()->close();
         QTRY_VERIFY(moduleWindows().isEmpty());
         libExit(); // nothing left: nothing freed, nothing broken
+        QVERIFY(moduleWindows().isEmpty());
+    }
+
+    // Once unloaded, the exports tell the host so instead of reaching for what LibExit freed.
+    void exportsAfterLibExitFail()
+    {
+        auto plant = test::createPlant(Engine::Sqlite);
+        QVERIFY(plant);
+        for (const auto &call :
+            std::initializer_list<std::function<void()>> { [&] { dbSync(nullptr, &plant->db, nullptr); },
+                [&] { open(nullptr, true); }, [&] { open(nullptr, false); } }) {
+            QString failure;
+            try {
+                call();
+            } catch (const std::exception &e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            QCOMPARE(failure, QStringLiteral("O módulo já foi encerrado (LibExit)."));
+        }
         QVERIFY(moduleWindows().isEmpty());
     }
 };

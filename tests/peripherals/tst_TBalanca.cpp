@@ -92,22 +92,24 @@ void TestTBalanca::processarString_data()
     QTest::newRow("marca de instavel") << "" << QStringList { "M 012345" } << 12.345 << false << true;
     QTest::newRow("primeiro ponto cai") << "" << QStringList { "S 12.345" } << 12.345 << true << true;
     QTest::newRow("primeira virgula cai") << "" << QStringList { "S 12,345" } << 12.345 << true << true;
+    // A frame whose weight field fails the digit test or cannot be read is no reading: weight and stability stay as
+    // they were, whatever its stability mark says, and it is not processed.
     QTest::newRow("sinal falha no teste de digitos")
-        << "" << QStringList { "M 012345", "S -1234" } << 12.345 << true << true;
-    QTest::newRow("segunda virgula falha") << "" << QStringList { "S 012345", "M 1,2,34" } << 12.345 << false << true;
+        << "" << QStringList { "M 012345", "S -1234" } << 12.345 << false << false;
+    QTest::newRow("segunda virgula falha") << "" << QStringList { "S 012345", "M 1,2,34" } << 12.345 << true << false;
     QTest::newRow("terceiro ponto falha")
-        << "pos=3 tam=7" << QStringList { "S 012345", "M 1.2.3.4" } << 12.345 << false << true;
-    QTest::newRow("letra falha") << "" << QStringList { "S 012345", "M 01A345" } << 12.345 << false << true;
+        << "pos=3 tam=7" << QStringList { "S 012345", "M 1.2.3.4" } << 12.345 << true << false;
+    QTest::newRow("letra falha") << "" << QStringList { "M 012345", "S 01A345" } << 12.345 << false << false;
     QTest::newRow("branco entre digitos nao se le")
-        << "" << QStringList { "S 012345", "M 1 2345" } << 12.345 << false << true;
+        << "" << QStringList { "S 012345", "M 1 2345" } << 12.345 << true << false;
     QTest::newRow("brancos em volta se leem") << "tam=8" << QStringList { "S  12345 " } << 12.345 << true << true;
-    QTest::newRow("campo vazio da o anterior") << "" << QStringList { "S 012345", "S" } << 12.345 << true << true;
+    QTest::newRow("campo vazio nao se le") << "" << QStringList { "M 012345", "S" } << 12.345 << false << false;
     QTest::newRow("caractere de estabilidade alem do fim")
         << "posestab=20" << QStringList { "S 012345" } << 12.345 << false << true;
     QTest::newRow("posicao da estabilidade conta CR e LF")
         << "posestab=3" << QStringList { "\r\nS012345" } << 12.345 << true << true;
     QTest::newRow("sem casas decimais") << "dec=0" << QStringList { "S 000120" } << 120.0 << true << true;
-    QTest::newRow("texto nulo") << "" << QStringList {} << 0.0 << false << true;
+    QTest::newRow("texto nulo nao se le") << "" << QStringList {} << 0.0 << false << false;
 
     // Stability by repetition: a new weight counts 0, each repetition adds one.
     QTest::newRow("repeticao 3: quatro vezes e estavel")
@@ -116,6 +118,15 @@ void TestTBalanca::processarString_data()
         << "estab=0 verif=3" << vezes("M 012345", 3) << 12.345 << false << true;
     QTest::newRow("repeticao 3: peso novo recomeca")
         << "estab=0 verif=3" << (vezes("M 012345", 4) << "M 012346") << 12.346 << false << true;
+    // Frames that cannot be read neither confirm a weight nor break its run of repetitions.
+    QTest::newRow("repeticao 3: quadros ilegiveis nao confirmam") << "estab=0 verif=3"
+                                                                  << (vezes("M 012345", 2) << "M 01A345"
+                                                                                           << "M 1 2345")
+                                                                  << 12.345 << false << false;
+    QTest::newRow("repeticao 3: quadro ilegivel no meio nao conta") << "estab=0 verif=3"
+                                                                    << (vezes("M 012345", 2) << "M 01A345"
+                                                                                             << "M 012345")
+                                                                    << 12.345 << false << true;
     QTest::newRow("repeticao 0 nunca estavel") << "estab=0 verif=0" << vezes("S 012345", 6) << 12.345 << false << true;
     QTest::newRow("Prt1 torna estavel") << "estab=0 verif=0 prt1=1" << QStringList { "M 012345" } << 12.345 << true
                                         << true;
@@ -140,7 +151,9 @@ void TestTBalanca::processarString_data()
         << "protocolo=2" << (vezes("[12.345]", 4) << "[1U2.3]") << 12.345 << true << false;
     QTest::newRow("protocolo 2 colchete a mais")
         << "protocolo=2" << (vezes("[12.345]", 4) << "[[12.3]]") << 12.345 << true << false;
-    QTest::newRow("protocolo 2 vazio") << "protocolo=2" << (vezes("[12.345]", 4) << "[]") << 12.345 << true << true;
+    QTest::newRow("protocolo 2 vazio") << "protocolo=2" << (vezes("[12.345]", 4) << "[]") << 12.345 << true << false;
+    QTest::newRow("protocolo 2 ilegivel")
+        << "protocolo=2" << (vezes("[12.345]", 4) << "[1 2]") << 12.345 << true << false;
     QTest::newRow("protocolo 2 recusado logo apos confirmar volta ao anterior")
         << "protocolo=2" << (vezes("[12.345]", 3) << "[1.2.3]") << 0.0 << true << false;
     QTest::newRow("protocolo 2 repeticao exigida")

@@ -366,7 +366,6 @@ $$;
 -- Indexes for the station's frequent look-ups
 -- ---------------------------------------------------------------------------------------------------------------
 
-CREATE INDEX IF NOT EXISTS ix_clausula_in_chave ON korva.clausula_in (chave);
 CREATE UNIQUE INDEX IF NOT EXISTS ix_produto_codigo ON korva_ven.produto (codigo_produto);
 CREATE INDEX IF NOT EXISTS ix_parametro_balanca_estacao ON korva_pcp.parametro_balanca (estacao, codigo_empresa);
 CREATE INDEX IF NOT EXISTS ix_parametro_balanca_item_pai ON korva_pcp.parametro_balanca_item (id_parametro_balanca);
@@ -384,19 +383,43 @@ CREATE INDEX IF NOT EXISTS ix_conta_corrente_lote_lote ON korva_pcp.conta_corren
 
 
 -- ---------------------------------------------------------------------------------------------------------------
--- Session rows belong to the connection that wrote them: stations share this server, and one host's DBSync must
--- never read or consume another's rows. korva.korva_session shows only the calling connection's rows; rows
--- written through it are stamped with the connection's backend.
+-- Rows private to a session. Stations share this server: one host's DBSync must never read or consume another's
+-- session rows, and one station's IN-lists must never meet another's. Such a table keeps its rows under a key of the
+-- connection that wrote them, and a view of the table's old name shows (and lets write and delete) only the calling
+-- connection's rows. The key is made on the connection's first use and kept in its settings: backend process ids
+-- are reused, so a host that crashed could otherwise hand its rows to the next station that gets its id.
 -- ---------------------------------------------------------------------------------------------------------------
+
+CREATE OR REPLACE FUNCTION korva.sessao_korva() RETURNS text
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_sessao text := current_setting('korva.sessao', true);
+BEGIN
+    IF v_sessao IS NULL OR v_sessao = '' THEN
+        v_sessao := gen_random_uuid()::text;
+        PERFORM set_config('korva.sessao', v_sessao, false);
+    END IF;
+    RETURN v_sessao;
+END
+$$;
 
 DO $$
 BEGIN
     IF EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = 'korva' AND tablename = 'korva_session') THEN
         ALTER TABLE korva.korva_session RENAME TO korva_session_linhas;
-        ALTER TABLE korva.korva_session_linhas ADD COLUMN sessao integer NOT NULL DEFAULT pg_backend_pid();
+        ALTER TABLE korva.korva_session_linhas ADD COLUMN sessao text NOT NULL DEFAULT korva.sessao_korva();
+        CREATE INDEX ix_korva_session_sessao ON korva.korva_session_linhas (sessao);
+    END IF;
+    IF EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = 'korva' AND tablename = 'clausula_in') THEN
+        ALTER TABLE korva.clausula_in RENAME TO clausula_in_linhas;
+        ALTER TABLE korva.clausula_in_linhas ADD COLUMN sessao text NOT NULL DEFAULT korva.sessao_korva();
+        CREATE INDEX ix_clausula_in_sessao_chave ON korva.clausula_in_linhas (sessao, chave);
     END IF;
 END
 $$;
 
 CREATE OR REPLACE VIEW korva.korva_session AS
-    SELECT name, c_value, n_value FROM korva.korva_session_linhas WHERE sessao = pg_backend_pid();
+    SELECT name, c_value, n_value FROM korva.korva_session_linhas WHERE sessao = korva.sessao_korva();
+
+CREATE OR REPLACE VIEW korva.clausula_in AS
+    SELECT chave, numero, data, caracter FROM korva.clausula_in_linhas WHERE sessao = korva.sessao_korva();
