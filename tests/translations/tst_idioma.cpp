@@ -54,9 +54,13 @@ QString primeiraAcaoDoMenuPadrao(QLineEdit &campo)
     return menu->actions().value(0)->text().section(QLatin1Char('\t'), 0, 0);
 }
 
-QLabel *avisoSemDados(QTableView *grade)
+// What the grid of a station window with no boxes of the day says; empty when it says nothing.
+QString avisoDeUmaEstacaoSemCaixas()
 {
-    return grade->viewport()->findChild<QLabel *>(QStringLiteral("avisoSemDados"));
+    TF_ProducaoAutomatizada estacao;
+    estacao.show();
+    auto *aviso = estacao.cxGrid1DBTableView1->viewport()->findChild<QLabel *>(QStringLiteral("avisoSemDados"));
+    return aviso && QTest::qWaitFor([aviso] { return aviso->isVisible(); }) ? aviso->text() : QString();
 }
 
 } // namespace
@@ -172,14 +176,7 @@ private slots:
         TDataModule_Library modulo;
         sessao(3);
         modulo.DBSync(&plant->db);
-        {
-            TF_ProducaoAutomatizada estacao;
-            estacao.show();
-            QLabel *aviso = avisoSemDados(estacao.cxGrid1DBTableView1);
-            QVERIFY(aviso);
-            QTRY_VERIFY(aviso->isVisible());
-            QCOMPARE(aviso->text(), QStringLiteral("<No data to display>"));
-        }
+        QCOMPARE(avisoDeUmaEstacaoSemCaixas(), QStringLiteral("<No data to display>"));
 
         QTemporaryDir pasta;
         QFile arquivo(pasta.filePath(QStringLiteral("traducaodevexpress.ini")));
@@ -188,13 +185,8 @@ private slots:
                       "[1046]\nscxGridNoDataInfoText=<Nenhum registro, por favor>\n");
         arquivo.close();
         modulo.loadLocalizer(arquivo.fileName());
-        TF_ProducaoAutomatizada estacao;
-        estacao.show();
-        QLabel *aviso = avisoSemDados(estacao.cxGrid1DBTableView1);
-        QVERIFY(aviso);
-        QTRY_VERIFY(aviso->isVisible());
         // The file's second language, whatever the session's language.
-        QCOMPARE(aviso->text(), QStringLiteral("<Nenhum registro, por favor>"));
+        QCOMPARE(avisoDeUmaEstacaoSemCaixas(), QStringLiteral("<Nenhum registro, por favor>"));
     }
 };
 
