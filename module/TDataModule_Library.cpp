@@ -7,6 +7,7 @@
 #include "Query.h"
 #include "Session.h"
 #include "StationSettings.h"
+#include "TextosGrade.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,6 +45,7 @@ TDataModule_Library::~TDataModule_Library()
 {
     Aliases::setConnector(DataBase, {});
     closeDatabase();
+    korva::TextosGrade::definir({});
 }
 
 QString TDataModule_Library::param(const QString &name) const
@@ -168,14 +170,13 @@ void TDataModule_Library::connectByParams()
 
 QString TDataModule_Library::activeLanguageName() const
 {
-    static const QStringList names { QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
-        QStringLiteral("English") };
-    return names.value(m_language - 1);
+    return korva::DespachanteIdioma::nome(m_language);
 }
 
 void TDataModule_Library::setActiveLanguage(int language)
 {
     m_language = (language >= 1 && language <= 3) ? language : 1;
+    siLangDispatcher_Main.ativar(m_language);
 }
 
 void TDataModule_Library::DataModuleCreate()
@@ -214,6 +215,7 @@ void TDataModule_Library::loadLocalizer(const QString &path)
     const auto &chosen = languages.size() >= 2 ? languages.at(1) : languages.last();
     m_localizerLanguage = chosen.first;
     m_localizerTexts = chosen.second;
+    korva::TextosGrade::definir(m_localizerTexts);
 }
 
 QString TDataModule_Library::localizedText(const QString &key, const QString &fallback) const

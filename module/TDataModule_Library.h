@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DespachanteIdioma.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -39,7 +41,8 @@ public:
     QString activeLanguageName() const;
     void setActiveLanguage(int language);
 
-    // cxLocalizer: grid texts loaded from "traducaodevexpress.ini", empty when the file is absent.
+    // cxLocalizer: grid texts loaded from "traducaodevexpress.ini", empty when the file is absent; the grids show
+    // them in place of their built-in texts while the data module exists.
     QString localizerLanguage() const { return m_localizerLanguage; }
     QString localizedText(const QString &key, const QString &fallback) const;
     void loadLocalizer(const QString &path);
@@ -53,6 +56,7 @@ private:
     QSqlDatabase *m_handle = nullptr;
     QString m_ownConnection;
     int m_language = 1;
+    korva::DespachanteIdioma siLangDispatcher_Main;
     QString m_localizerLanguage;
     QHash<QString, QString> m_localizerTexts;
 };

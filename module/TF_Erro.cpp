@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -41,7 +42,6 @@ TF_Erro::TF_Erro(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
     setObjectName(QStringLiteral("F_Erro"));
-    setWindowTitle(QStringLiteral("Mensagem"));
     setFixedSize(479, 208);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -67,7 +67,7 @@ TF_Erro::TF_Erro(QWidget *parent)
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo1->installEventFilter(this);
 
-    SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
+    SpeedButton1 = new QPushButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setGeometry(270, 169, 100, 25);
     SpeedButton1->setFlat(true);
@@ -77,16 +77,34 @@ TF_Erro::TF_Erro(QWidget *parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction *copiar = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
-    copiar->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
-    connect(
-        copiar, &QAction::triggered, this, [this] { korva::guard(this, [this] { Copiarinformaestcnicas1Click(); }); });
-    QAction *fechar = PopupMenu1->addAction(QStringLiteral("Fechar"));
-    fechar->setObjectName(QStringLiteral("Fechar1"));
-    fechar->setShortcut(QKeySequence(Qt::Key_Return));
-    connect(fechar, &QAction::triggered, this, [this] { korva::guard(this, [this] { SpeedButton1Click(); }); });
+    m_copiar = PopupMenu1->addAction(QString());
+    m_copiar->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
+    connect(m_copiar, &QAction::triggered, this,
+        [this] { korva::guard(this, [this] { Copiarinformaestcnicas1Click(); }); });
+    m_fechar = PopupMenu1->addAction(QString());
+    m_fechar->setObjectName(QStringLiteral("Fechar1"));
+    m_fechar->setShortcut(QKeySequence(Qt::Key_Return));
+    connect(m_fechar, &QAction::triggered, this, [this] { korva::guard(this, [this] { SpeedButton1Click(); }); });
     connect(Memo1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
+    traduzir();
+}
+
+// The window's own texts follow the language; the message in the memo is the server's, as the server gave it, and
+// the technical information stays in the words the plant's support reads.
+void TF_Erro::traduzir()
+{
+    setWindowTitle(tr("Mensagem"));
+    SpeedButton1->setText(tr("&OK"));
+    m_copiar->setText(tr("Copiar informações técnicas"));
+    m_fechar->setText(tr("Fechar"));
+}
+
+void TF_Erro::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        traduzir();
 }
 
 void TF_Erro::Translate(QObject *, const std::exception &e)

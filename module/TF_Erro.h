@@ -4,6 +4,7 @@
 
 #include <exception>
 
+class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -38,8 +39,10 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void traduzir();
     QString mensagemParaUsuario(const QString &raw);
     void contabilizacao();
     void limparInconsistencias();
@@ -49,4 +52,6 @@ private:
     QPlainTextEdit *Memo1 = nullptr;
     QPushButton *SpeedButton1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    QAction *m_copiar = nullptr;
+    QAction *m_fechar = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "Aliases.h"
 #include "Connection.h"
+#include "DespachanteIdioma.h"
 #include "Error.h"
 #include "ExceptionGuard.h"
 #include "PlantBuilder.h"
@@ -63,6 +64,10 @@ int main(int argc, char *argv[])
         { QStringLiteral("list"), QStringLiteral("List the windows that can be drawn.") },
         { QStringLiteral("wait"), QStringLiteral("Milliseconds the window gets to settle (default 400)."),
             QStringLiteral("ms"), QStringLiteral("400") },
+        { QStringLiteral("language"),
+            QStringLiteral("The window's language, as a session's LANGUAGE: 1 Portuguese (default), 2 Spanish, 3 "
+                           "English."),
+            QStringLiteral("n"), QStringLiteral("1") },
     });
     parser.process(app);
 
@@ -86,6 +91,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "korva-pictures: no window called %s (see --list).\n", qPrintable(nome));
         return 1;
     }
+    bool numero = false;
+    const int idioma = parser.value(QStringLiteral("language")).toInt(&numero);
+    if (!numero || idioma < DespachanteIdioma::Portugues || idioma > DespachanteIdioma::Ingles) {
+        std::fprintf(stderr, "korva-pictures: --language takes 1, 2 or 3.\n");
+        return 1;
+    }
+    DespachanteIdioma despachante;
+    despachante.ativar(idioma);
 
     // A failure in a window's handlers is reported here instead of in the error window.
     bool falhou = false;

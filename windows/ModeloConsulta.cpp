@@ -112,6 +112,14 @@ void ModeloConsulta::setColunasVisiveis(const QList<QPair<QString, QString>> &no
     endResetModel();
 }
 
+void ModeloConsulta::setTitulos(const QStringList &titulos)
+{
+    for (int i = 0; i < m_visiveis.size() && i < titulos.size(); ++i)
+        m_visiveis[i].second = titulos.at(i);
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 void ModeloConsulta::mapearColunas()
 {
     m_mapa.clear();

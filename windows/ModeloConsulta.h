@@ -42,6 +42,8 @@ public:
 
     // Shows only these columns, in this order, under these titles (names absent from the result are skipped).
     void setColunasVisiveis(const QList<QPair<QString, QString>> &nomeETitulo);
+    // New titles for those columns, in the same order (the language changed); rows and cursor stay.
+    void setTitulos(const QStringList &titulos);
     // The result column behind a grid column.
     int colunaDaGrade(int colunaGrade) const;
     int colunaNaGrade(int colunaResultado) const;

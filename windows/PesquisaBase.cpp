@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -18,20 +19,23 @@
 namespace korva {
 
 namespace {
-QToolButton *botao(QToolBar *barra, const QString &nome, const QString &texto, QStyle::StandardPixmap icone)
+// The search buttons the windows give their base, translated where the base shows them.
+[[maybe_unused]] const char *const textosPesquisa[] = { QT_TRANSLATE_NOOP("korva::PesquisaBase", "&Pesquisar"),
+    QT_TRANSLATE_NOOP("korva::PesquisaBase", "&Localizar") };
+
+QToolButton *botao(QToolBar *barra, const QString &nome, QStyle::StandardPixmap icone)
 {
     auto *b = new QToolButton(barra);
     b->setObjectName(nome);
-    b->setText(texto);
     b->setIcon(barra->style()->standardIcon(icone));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     barra->addWidget(b);
     return b;
 }
 
-QAction *acao(QWidget *dono, QMenu *menu, const QString &texto, const QKeySequence &tecla)
+QAction *acao(QWidget *dono, QMenu *menu, const QKeySequence &tecla)
 {
-    QAction *a = menu->addAction(texto);
+    QAction *a = menu->addAction(QString());
     a->setShortcut(tecla);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     dono->addAction(a);
@@ -41,8 +45,8 @@ QAction *acao(QWidget *dono, QMenu *menu, const QString &texto, const QKeySequen
 
 PesquisaBase::PesquisaBase(const QString &textoPesquisa, QWidget *parent)
     : QDialog(parent)
+    , m_textoPesquisa(textoPesquisa)
 {
-    setWindowTitle(QStringLiteral("Pesquisa "));
     resize(640, 420);
 
     ToolBar1 = new QToolBar(this);
@@ -51,11 +55,10 @@ PesquisaBase::PesquisaBase(const QString &textoPesquisa, QWidget *parent)
     QPalette branco = ToolBar1->palette();
     branco.setColor(QPalette::Window, Qt::white);
     ToolBar1->setPalette(branco);
-    B_OK = botao(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"), QStyle::SP_DialogOkButton);
-    B_Cancela = botao(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
-    B_Pesquisa = botao(ToolBar1, QStringLiteral("B_Pesquisa"), textoPesquisa, QStyle::SP_FileDialogContentsView);
-    B_Tabela
-        = botao(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QStyle::SP_FileDialogDetailedView);
+    B_OK = botao(ToolBar1, QStringLiteral("B_OK"), QStyle::SP_DialogOkButton);
+    B_Cancela = botao(ToolBar1, QStringLiteral("B_Cancela"), QStyle::SP_DialogCancelButton);
+    B_Pesquisa = botao(ToolBar1, QStringLiteral("B_Pesquisa"), QStyle::SP_FileDialogContentsView);
+    B_Tabela = botao(ToolBar1, QStringLiteral("B_Tabela"), QStyle::SP_FileDialogDetailedView);
     // Maintaining the table behind the list is not offered here.
     ToolBar1->actions().last()->setVisible(false);
 
@@ -94,22 +97,21 @@ PesquisaBase::PesquisaBase(const QString &textoPesquisa, QWidget *parent)
 
     PopupMenuGrid = new QMenu(this);
     PopupMenuGrid->setObjectName(QStringLiteral("PopupMenuGrid"));
-    Pesquisar1 = acao(Grid, PopupMenuGrid, QString(textoPesquisa).remove(QLatin1Char('&')), QKeySequence(Qt::Key_F3));
-    QAction *ok = acao(Grid, PopupMenuGrid, QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
+    Pesquisar1 = acao(Grid, PopupMenuGrid, QKeySequence(Qt::Key_F3));
+    m_ok = acao(Grid, PopupMenuGrid, QKeySequence(Qt::Key_Return));
     QAction *okTeclado = new QAction(Grid);
     okTeclado->setShortcut(QKeySequence(Qt::Key_Enter));
     okTeclado->setShortcutContext(Qt::WidgetShortcut);
     Grid->addAction(okTeclado);
-    QAction *cancela = PopupMenuGrid->addAction(QStringLiteral("Cancela"));
-    cancela->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_cancela = PopupMenuGrid->addAction(QString());
+    m_cancela->setShortcut(QKeySequence(Qt::Key_Escape));
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PopupMenuGrid->popup(Grid->viewport()->mapToGlobal(at)); });
 
     PopupMenuPesquisa = new QMenu(this);
     PopupMenuPesquisa->setObjectName(QStringLiteral("PopupMenuPesquisa"));
-    QAction *localizar
-        = acao(Panel_Pesquisa, PopupMenuPesquisa, QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return));
+    m_localizar = acao(Panel_Pesquisa, PopupMenuPesquisa, QKeySequence(Qt::Key_Return));
     QAction *localizarTeclado = new QAction(Panel_Pesquisa);
     localizarTeclado->setShortcut(QKeySequence(Qt::Key_Enter));
     localizarTeclado->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -122,9 +124,9 @@ PesquisaBase::PesquisaBase(const QString &textoPesquisa, QWidget *parent)
     connect(B_Cancela, &QToolButton::clicked, this, guarded(this, &PesquisaBase::B_CancelaClick));
     connect(B_Pesquisa, &QToolButton::clicked, this, guarded(this, &PesquisaBase::B_PesquisaClick));
     connect(Pesquisar1, &QAction::triggered, this, [this] { guard(this, [this] { focarPesquisa(); }); });
-    connect(ok, &QAction::triggered, this, guarded(this, &PesquisaBase::B_OKClick));
+    connect(m_ok, &QAction::triggered, this, guarded(this, &PesquisaBase::B_OKClick));
     connect(okTeclado, &QAction::triggered, this, guarded(this, &PesquisaBase::B_OKClick));
-    connect(cancela, &QAction::triggered, this, guarded(this, &PesquisaBase::B_CancelaClick));
+    connect(m_cancela, &QAction::triggered, this, guarded(this, &PesquisaBase::B_CancelaClick));
     auto localizarEIr = [this] {
         guard(this, [this] {
             if (E_Pesquisa->text().isEmpty())
@@ -134,13 +136,35 @@ PesquisaBase::PesquisaBase(const QString &textoPesquisa, QWidget *parent)
                 focarGrade();
         });
     };
-    connect(localizar, &QAction::triggered, this, localizarEIr);
+    connect(m_localizar, &QAction::triggered, this, localizarEIr);
     connect(localizarTeclado, &QAction::triggered, this, localizarEIr);
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { guard(this, [this] { GridDblClick(); }); });
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
         [this](int secao) { guard(this, [this, secao] { ordenarPor(Query->colunaDaGrade(secao)); }); });
     connect(E_Pesquisa, &QLineEdit::textChanged, this, guarded(this, &PesquisaBase::E_PesquisaChange));
     E_PesquisaChange();
+    traduzir();
+}
+
+void PesquisaBase::traduzir()
+{
+    setWindowTitle(tr("Pesquisa "));
+    B_OK->setText(tr("&OK"));
+    B_Cancela->setText(tr("&Cancela"));
+    const QString pesquisa = tr(m_textoPesquisa.toUtf8().constData());
+    B_Pesquisa->setText(pesquisa);
+    B_Tabela->setText(tr("&Tabela"));
+    Pesquisar1->setText(QString(pesquisa).remove(QLatin1Char('&')));
+    m_ok->setText(tr("OK"));
+    m_cancela->setText(tr("Cancela"));
+    m_localizar->setText(tr("Localizar"));
+}
+
+void PesquisaBase::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        traduzir();
 }
 
 int PesquisaBase::linhaAtual() const

@@ -28,6 +28,7 @@ class PesquisaBase : public QDialog
 {
     Q_OBJECT
 public:
+    // textoPesquisa: the search button's caption as written in Portuguese; it is translated like the others.
     explicit PesquisaBase(const QString &textoPesquisa, QWidget *parent = nullptr);
 
     int ResultField = 1;
@@ -71,8 +72,15 @@ protected:
     QSortFilterProxyModel *proxy() const { return m_proxy; }
     void focarGrade();
     void focarPesquisa();
+    void changeEvent(QEvent *event) override;
 
 private:
+    void traduzir();
+
+    QString m_textoPesquisa;
+    QAction *m_ok = nullptr;
+    QAction *m_cancela = nullptr;
+    QAction *m_localizar = nullptr;
     QVBoxLayout *m_painel = nullptr;
     QSortFilterProxyModel *m_proxy = nullptr;
 };

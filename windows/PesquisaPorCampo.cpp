@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,13 @@ namespace korva {
 
 using namespace PesquisaSql;
 
+namespace {
+// The operators in words, as the windows list them; translated where the list shows them.
+[[maybe_unused]] const char *const operadoresEmPalavras[] = { QT_TRANSLATE_NOOP("korva::PesquisaPorCampo", "Iniciado"),
+    QT_TRANSLATE_NOOP("korva::PesquisaPorCampo", "Finalizado"),
+    QT_TRANSLATE_NOOP("korva::PesquisaPorCampo", "Contendo") };
+}
+
 PesquisaPorCampo::PesquisaPorCampo(const Forma &forma, QWidget *parent)
     : PesquisaBase(forma.textoPesquisa, parent)
     , m_forma(forma)
@@ -23,25 +31,48 @@ PesquisaPorCampo::PesquisaPorCampo(const Forma &forma, QWidget *parent)
     CB_Campo->setObjectName(QStringLiteral("CB_Campo"));
     CB_Operador = new QComboBox(Panel_Pesquisa);
     CB_Operador->setObjectName(QStringLiteral("CB_Operador"));
-    CB_Operador->addItems(forma.operadores);
-    RB_Maiusculas = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel_Pesquisa);
+    // The list shows each operator in the user's language; the search reads the operator behind it.
+    for (const QString &operador : forma.operadores)
+        CB_Operador->addItem(operador, operador);
+    RB_Maiusculas = new QRadioButton(Panel_Pesquisa);
     RB_Maiusculas->setObjectName(QStringLiteral("RB_Maiusculas"));
     RB_Maiusculas->setChecked(true);
-    RB_Minusculas = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel_Pesquisa);
+    RB_Minusculas = new QRadioButton(Panel_Pesquisa);
     RB_Minusculas->setObjectName(QStringLiteral("RB_Minusculas"));
-    RB_Identico = new QRadioButton(QStringLiteral("&Idêntico"), Panel_Pesquisa);
+    RB_Identico = new QRadioButton(Panel_Pesquisa);
     RB_Identico->setObjectName(QStringLiteral("RB_Identico"));
 
     auto *linha = new QHBoxLayout;
-    linha->addWidget(new QLabel(QStringLiteral("Campo"), Panel_Pesquisa));
+    m_rotuloCampo = new QLabel(Panel_Pesquisa);
+    m_rotuloOperador = new QLabel(Panel_Pesquisa);
+    linha->addWidget(m_rotuloCampo);
     linha->addWidget(CB_Campo, 1);
-    linha->addWidget(new QLabel(QStringLiteral("Operador"), Panel_Pesquisa));
+    linha->addWidget(m_rotuloOperador);
     linha->addWidget(CB_Operador);
     linha->addWidget(RB_Maiusculas);
     linha->addWidget(RB_Minusculas);
     linha->addWidget(RB_Identico);
     painel()->addLayout(linha);
     painel()->addWidget(E_Pesquisa);
+    traduzir();
+}
+
+void PesquisaPorCampo::traduzir()
+{
+    m_rotuloCampo->setText(tr("Campo"));
+    m_rotuloOperador->setText(tr("Operador"));
+    RB_Maiusculas->setText(tr("&Maiúsculas"));
+    RB_Minusculas->setText(tr("Mi&núsculas"));
+    RB_Identico->setText(tr("&Idêntico"));
+    for (int i = 0; i < CB_Operador->count(); ++i)
+        CB_Operador->setItemText(i, tr(CB_Operador->itemData(i).toString().toUtf8().constData()));
+}
+
+void PesquisaPorCampo::changeEvent(QEvent *event)
+{
+    PesquisaBase::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        traduzir();
 }
 
 void PesquisaPorCampo::preparar(
@@ -105,8 +136,8 @@ void PesquisaPorCampo::pesquisar()
     QStringList condicoes;
     QList<QPair<QString, QVariant>> parametros;
     if (Style == pgWordSearch && !E_Pesquisa->text().trimmed().isEmpty()) {
-        const Condicao c = condicao(CB_Campo->currentText(), Query->colunas(), operadorDe(CB_Operador->currentText()),
-            caixa(), E_Pesquisa->text());
+        const Condicao c = condicao(CB_Campo->currentText(), Query->colunas(),
+            operadorDe(CB_Operador->currentData().toString()), caixa(), E_Pesquisa->text());
         condicoes.append(c.texto);
         parametros.append({ parametroValor, c.valor });
     }

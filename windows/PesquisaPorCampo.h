@@ -4,6 +4,7 @@
 #include "PesquisaSql.h"
 
 class QComboBox;
+class QLabel;
 class QRadioButton;
 
 namespace korva {
@@ -18,7 +19,7 @@ public:
     struct Forma
     {
         QString textoPesquisa; // the search button
-        QStringList operadores; // the operator list, in its order
+        QStringList operadores; // the operator list, in its order, as written in Portuguese
         bool escolheComUmaLinha; // a search that finds one row chooses it
         QString abertura = QStringLiteral("SELECT * FROM (");
         QString fechamento = QStringLiteral(") pesquisa");
@@ -44,6 +45,7 @@ protected:
     void pesquisar() override;
     void ordenarPor(int coluna) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
     // Conditions a window adds to the user's; false stops the search (the list stays as it was).
     virtual bool condicoesExtras(QStringList &condicoes);
@@ -51,7 +53,11 @@ protected:
     PesquisaSql::Caixa caixa() const;
 
 private:
+    void traduzir();
+
     Forma m_forma;
+    QLabel *m_rotuloCampo = nullptr;
+    QLabel *m_rotuloOperador = nullptr;
 };
 
 } // namespace korva

@@ -39,8 +39,8 @@ qreal Relatorio::desenharRodape(QPainter &painter, const QRectF &area, int pagin
     const QRectF texto = area.adjusted(0, 2, 0, 0);
     painter.drawText(texto, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Korva - Sistemas Corporativos - RB"));
     painter.drawText(texto, Qt::AlignHCenter | Qt::AlignVCenter,
-        QStringLiteral("Emissão: ") + dataEmissao().toString(QStringLiteral("dd/MM/yyyy")));
-    painter.drawText(texto, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Pag.: %1").arg(pagina));
+        tr("Emissão: ") + dataEmissao().toString(QStringLiteral("dd/MM/yyyy")));
+    painter.drawText(texto, Qt::AlignRight | Qt::AlignVCenter, tr("Pag.: %1").arg(pagina));
     return area.height();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -19,6 +20,8 @@ namespace korva {
 // A report that draws its pages otherwise overrides imprimir().
 class Relatorio
 {
+    Q_DECLARE_TR_FUNCTIONS(korva::Relatorio)
+
 public:
     virtual ~Relatorio() = default;
 

@@ -9,7 +9,7 @@ namespace korva {
 
 QString RelatorioInconsistencias::titulo() const
 {
-    return QStringLiteral("Relação Inconsistências Contabilização");
+    return tr("Relação Inconsistências Contabilização");
 }
 
 qreal RelatorioInconsistencias::desenharCabecalho(QPainter &painter, const QRectF &area, int, int) const
@@ -22,8 +22,8 @@ qreal RelatorioInconsistencias::desenharCabecalho(QPainter &painter, const QRect
     const qreal rotulo = area.width() * 0.1;
     const QRectF empresa(area.left(), area.top() + linha * 1.6, rotulo, linha);
     const QRectF periodo(area.left(), area.top() + linha * 2.5, rotulo, linha);
-    painter.drawText(empresa, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Empresa:"));
-    painter.drawText(periodo, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Período:"));
+    painter.drawText(empresa, Qt::AlignLeft | Qt::AlignVCenter, tr("Empresa:"));
+    painter.drawText(periodo, Qt::AlignLeft | Qt::AlignVCenter, tr("Período:"));
     painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
     painter.drawText(empresa.translated(rotulo, 0).adjusted(0, 0, area.width() - 2 * rotulo, 0),
         Qt::AlignLeft | Qt::AlignVCenter, pplbEmpresa);
@@ -36,8 +36,8 @@ qreal RelatorioInconsistencias::desenharCabecalho(QPainter &painter, const QRect
 
 void RelatorioInconsistencias::montarCorpo(QTextDocument &documento) const
 {
-    static const QStringList titulos { QStringLiteral("Empresa"), QStringLiteral("Espécie"),
-        QStringLiteral("Documento"), QStringLiteral("Descrição"), QStringLiteral("Data"), QStringLiteral("Chave") };
+    const QStringList titulos { tr("Empresa"), tr("Espécie"), tr("Documento"), tr("Descrição"), tr("Data"),
+        tr("Chave") };
     static const QList<qreal> larguras { 8, 10, 12, 44, 12, 14 };
 
     QTextTable *tabela = inserirTabela(documento, titulos, larguras, int(linhas.size()));

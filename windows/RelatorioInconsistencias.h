@@ -10,6 +10,8 @@ namespace korva {
 // "Relação Inconsistências Contabilização": every recorded inconsistency with its whole description.
 class RelatorioInconsistencias : public Relatorio
 {
+    Q_DECLARE_TR_FUNCTIONS(korva::RelatorioInconsistencias)
+
 public:
     struct Linha
     {

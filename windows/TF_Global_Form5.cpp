@@ -7,7 +7,8 @@
 TF_Global_Form5::TF_Global_Form5(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    // A placeholder that each window replaces with its own title.
+    setWindowTitle(tr("<Inserir um Título>"));
 
     Panel_ToolBar = new QFrame(this);
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));

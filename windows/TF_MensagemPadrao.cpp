@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -19,7 +20,6 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("F_MensagemPadrao"));
-    setWindowTitle(QStringLiteral("Mensagem"));
     setFixedSize(710, 295);
 
     lblMsg = new QLabel(this);
@@ -33,12 +33,12 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
     cores.setColor(QPalette::WindowText, Qt::red);
     lblMsg->setPalette(cores);
 
-    btnSim = new QPushButton(QStringLiteral("&Sim"), this);
+    btnSim = new QPushButton(this);
     btnSim->setObjectName(QStringLiteral("btnSim"));
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk = new QPushButton(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnNao = new QPushButton(QStringLiteral("&Não"), this);
+    btnNao = new QPushButton(this);
     btnNao->setObjectName(QStringLiteral("btnNao"));
     connect(btnSim, &QPushButton::clicked, this, [this] { done(QDialogButtonBox::Yes); });
     connect(btnOk, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
@@ -54,6 +54,22 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
     layout->setContentsMargins(14, 10, 14, 10);
     layout->addWidget(lblMsg, 0, Qt::AlignHCenter);
     layout->addLayout(botoes);
+    traduzir();
+}
+
+void TF_MensagemPadrao::traduzir()
+{
+    setWindowTitle(tr("Mensagem"));
+    btnSim->setText(tr("&Sim"));
+    btnOk->setText(tr("Ok"));
+    btnNao->setText(tr("&Não"));
+}
+
+void TF_MensagemPadrao::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        traduzir();
 }
 
 void TF_MensagemPadrao::showEvent(QShowEvent *event)

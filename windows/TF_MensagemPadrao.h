@@ -32,8 +32,11 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void traduzir();
+
     std::optional<korva::SomErro::Saida> m_som;
 };
 

@@ -6,6 +6,7 @@
 #include "PesquisaSql.h"
 #include "TF_MensagemPadrao.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -22,12 +23,12 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     : korva::PesquisaBase(QStringLiteral("&Pesquisar"), parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    RB_Conteudo = new QRadioButton(QStringLiteral("Conteúdo"), Panel_Pesquisa);
+    RB_Conteudo = new QRadioButton(Panel_Pesquisa);
     RB_Conteudo->setObjectName(QStringLiteral("RB_Conteudo"));
     RB_Conteudo->setChecked(true);
-    RB_Iniciado = new QRadioButton(QStringLiteral("Iniciado por"), Panel_Pesquisa);
+    RB_Iniciado = new QRadioButton(Panel_Pesquisa);
     RB_Iniciado->setObjectName(QStringLiteral("RB_Iniciado"));
-    RB_Finalizado = new QRadioButton(QStringLiteral("Finalizado por"), Panel_Pesquisa);
+    RB_Finalizado = new QRadioButton(Panel_Pesquisa);
     RB_Finalizado->setObjectName(QStringLiteral("RB_Finalizado"));
     auto *linha = new QHBoxLayout;
     linha->addWidget(E_Pesquisa, 1);
@@ -35,6 +36,21 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     linha->addWidget(RB_Iniciado);
     linha->addWidget(RB_Finalizado);
     painel()->addLayout(linha);
+    traduzir();
+}
+
+void TF_PesquisaGlobal::traduzir()
+{
+    RB_Conteudo->setText(tr("Conteúdo"));
+    RB_Iniciado->setText(tr("Iniciado por"));
+    RB_Finalizado->setText(tr("Finalizado por"));
+}
+
+void TF_PesquisaGlobal::changeEvent(QEvent *event)
+{
+    korva::PesquisaBase::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        traduzir();
 }
 
 QVariant TF_PesquisaGlobal::Open()
@@ -107,7 +123,7 @@ void TF_PesquisaGlobal::ordenarPor(int coluna)
         abrirConsulta();
     } catch (const std::exception &falha) {
         qCWarning(lcPesquisa).noquote() << "sort failed:" << korva::messageOf(falha);
-        ExibirMensagem(QStringLiteral("Erro no filtro!"));
+        ExibirMensagem(tr("Erro no filtro!"));
         Query->SQL = anterior;
         abrirConsulta();
     }

@@ -37,7 +37,9 @@ protected:
     void pesquisar() override;
     void ordenarPor(int coluna) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void preencherParametro();
+    void traduzir();
 };

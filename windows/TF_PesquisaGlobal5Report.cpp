@@ -4,9 +4,11 @@
 #include "ExceptionGuard.h"
 #include "ModeloConsulta.h"
 #include "TF_MensagemPadrao.h"
+#include "TextosGrade.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
@@ -37,17 +39,16 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
 
-    auto botao = [this](const QString &nome, const QString &texto) {
+    auto botao = [this](const QString &nome) {
         auto *b = new QToolButton(ToolBar1);
         b->setObjectName(nome);
-        b->setText(texto);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         ToolBar1->addWidget(b)->setVisible(false);
         return b;
     };
-    B_SelecionarTodos = botao(QStringLiteral("B_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
-    B_DesmarcarTodos = botao(QStringLiteral("B_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
-    B_InverterSelecao = botao(QStringLiteral("B_InverterSelecao"), QStringLiteral("Inverter Seleção"));
+    B_SelecionarTodos = botao(QStringLiteral("B_SelecionarTodos"));
+    B_DesmarcarTodos = botao(QStringLiteral("B_DesmarcarTodos"));
+    B_InverterSelecao = botao(QStringLiteral("B_InverterSelecao"));
     connect(B_SelecionarTodos, &QToolButton::clicked, this,
         korva::guarded(this, &TF_PesquisaGlobal5Report::B_SelecionarTodosClick));
     connect(B_DesmarcarTodos, &QToolButton::clicked, this,
@@ -55,9 +56,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     connect(B_InverterSelecao, &QToolButton::clicked, this,
         korva::guarded(this, &TF_PesquisaGlobal5Report::B_InverterSelecaoClick));
 
-    CK_Ativos = new QCheckBox(QStringLiteral("Ativos"), Panel_Pesquisa);
+    CK_Ativos = new QCheckBox(Panel_Pesquisa);
     CK_Ativos->setObjectName(QStringLiteral("CK_Ativos"));
-    CK_Inativos = new QCheckBox(QStringLiteral("Inativos"), Panel_Pesquisa);
+    CK_Inativos = new QCheckBox(Panel_Pesquisa);
     CK_Inativos->setObjectName(QStringLiteral("CK_Inativos"));
     auto *situacao = new QHBoxLayout;
     situacao->addWidget(CK_Ativos);
@@ -70,6 +71,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Query->estiloLinha = [this](int linha, int role) { return estilo(linha, role); };
     Grid->horizontalHeader()->setSortIndicatorShown(false);
+    korva::TextosGrade::mostrarSemDados(Grid);
 
     // A double click chooses the row; with several rows to choose it also marks it.
     disconnect(Grid, &QAbstractItemView::doubleClicked, this, nullptr);
@@ -82,6 +84,23 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
         });
     });
     resetarParametros();
+    traduzir();
+}
+
+void TF_PesquisaGlobal5Report::traduzir()
+{
+    B_SelecionarTodos->setText(tr("Selecionar Todos"));
+    B_DesmarcarTodos->setText(tr("Desmarcar Todos"));
+    B_InverterSelecao->setText(tr("Inverter Seleção"));
+    CK_Ativos->setText(tr("Ativos"));
+    CK_Inativos->setText(tr("Inativos"));
+}
+
+void TF_PesquisaGlobal5Report::changeEvent(QEvent *event)
+{
+    korva::PesquisaPorCampo::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        traduzir();
 }
 
 void TF_PesquisaGlobal5Report::resetarParametros()
@@ -171,7 +190,7 @@ bool TF_PesquisaGlobal5Report::condicoesExtras(QStringList &condicoes)
     const bool ativos = CK_Ativos->isChecked();
     const bool inativos = CK_Inativos->isChecked();
     if (!ativos && !inativos) {
-        ExibirMensagem(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+        ExibirMensagem(tr("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
         return false;
     }
     const QString coluna = korva::PesquisaSql::colunaVerificada(m_colunaAtivo, Query->colunas());

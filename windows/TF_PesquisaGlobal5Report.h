@@ -54,8 +54,10 @@ protected:
     bool condicoesExtras(QStringList &condicoes) override;
     void ordenarPor(int coluna) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void traduzir();
     void resetarParametros();
     QStringList resultadoEscolhido() const;
     void marcarTodos(int como); // 1 mark, 0 clear, -1 invert

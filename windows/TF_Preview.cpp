@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -25,18 +26,18 @@
 #include <algorithm>
 
 namespace {
-const QStringList zooms { QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-    QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
+// The zoom list: three named zooms, then the percentages, which need no translation.
+const char *const zoomsNomeados[] = { QT_TRANSLATE_NOOP("TF_Preview", "Largura da Página"),
+    QT_TRANSLATE_NOOP("TF_Preview", "Página Inteira"), QT_TRANSLATE_NOOP("TF_Preview", "Tamanho Normal") };
+const QStringList percentuais { QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
     QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%") };
 
-QToolButton *botao(QToolBar *barra, const QString &nome, const QString &texto, const QString &dica, const QIcon &icone)
+QToolButton *botao(QToolBar *barra, const QString &nome, bool comTexto, const QIcon &icone)
 {
     auto *b = new QToolButton(barra);
     b->setObjectName(nome);
-    b->setText(texto);
-    b->setToolTip(dica);
     b->setIcon(icone);
-    b->setToolButtonStyle(texto.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    b->setToolButtonStyle(comTexto ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     barra->addWidget(b);
     return b;
 }
@@ -49,42 +50,41 @@ TF_Preview::TF_Preview(QWidget *parent)
     , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("F_Preview"));
-    setWindowTitle(QStringLiteral("Visualização"));
     m_printer->setPageSize(QPageSize(QPageSize::A4));
 
     auto *barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("ToolBar1"));
-    B_Sair = botao(barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
-        style()->standardIcon(QStyle::SP_DialogCloseButton));
-    B_Imprime = botao(barra, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-        QStringLiteral("Imprimir o relatório"), QIcon::fromTheme(QStringLiteral("document-print")));
+    B_Sair = botao(barra, QStringLiteral("B_Sair"), true, style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Imprime = botao(barra, QStringLiteral("B_Imprime"), true, QIcon::fromTheme(QStringLiteral("document-print")));
     barra->addSeparator();
-    SpeedButton3 = botao(barra, QStringLiteral("SpeedButton3"), {}, QStringLiteral("Primeira página"),
-        style()->standardIcon(QStyle::SP_MediaSkipBackward));
-    SpeedButton4 = botao(barra, QStringLiteral("SpeedButton4"), {}, QStringLiteral("Página anterior"),
-        style()->standardIcon(QStyle::SP_MediaSeekBackward));
-    SpeedButton5 = botao(barra, QStringLiteral("SpeedButton5"), {}, QStringLiteral("Próxima página"),
-        style()->standardIcon(QStyle::SP_MediaSeekForward));
-    SpeedButton6 = botao(barra, QStringLiteral("SpeedButton6"), {}, QStringLiteral("Última página"),
-        style()->standardIcon(QStyle::SP_MediaSkipForward));
+    SpeedButton3
+        = botao(barra, QStringLiteral("SpeedButton3"), false, style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    SpeedButton4
+        = botao(barra, QStringLiteral("SpeedButton4"), false, style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    SpeedButton5
+        = botao(barra, QStringLiteral("SpeedButton5"), false, style()->standardIcon(QStyle::SP_MediaSeekForward));
+    SpeedButton6
+        = botao(barra, QStringLiteral("SpeedButton6"), false, style()->standardIcon(QStyle::SP_MediaSkipForward));
     barra->addSeparator();
-    auto *paginacao = new QLabel(QStringLiteral("Paginação"), barra);
-    barra->addWidget(paginacao);
+    m_rotuloPaginacao = new QLabel(barra);
+    barra->addWidget(m_rotuloPaginacao);
     NumEdit1 = new TNumEdit(barra);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
     NumEdit1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     NumEdit1->setValue(1);
-    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setFixedWidth(70);
     NumEdit1->installEventFilter(this);
     barra->addWidget(NumEdit1);
     barra->addSeparator();
-    barra->addWidget(new QLabel(QStringLiteral("Zoom"), barra));
+    m_rotuloZoom = new QLabel(barra);
+    barra->addWidget(m_rotuloZoom);
     AdrockComboBox1 = new QComboBox(barra);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
-    AdrockComboBox1->addItems(zooms);
+    for (const char *nome : zoomsNomeados)
+        AdrockComboBox1->addItem(QString::fromUtf8(nome));
+    AdrockComboBox1->addItems(percentuais);
     barra->addWidget(AdrockComboBox1);
 
     ppViewer1 = new QPrintPreviewWidget(m_printer.get(), this);
@@ -104,24 +104,24 @@ TF_Preview::TF_Preview(QWidget *parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const QString &texto, const QKeySequence &tecla, auto &&acao) {
-        QAction *a = PopupMenu1->addAction(texto);
+    auto item = [this](const QKeySequence &tecla, auto &&acao) {
+        QAction *a = PopupMenu1->addAction(QString());
         a->setShortcut(tecla);
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
         connect(a, &QAction::triggered, this, [this, acao] { korva::guard(this, acao); });
         return a;
     };
-    item(QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { B_ImprimeClick(); });
-    item(QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
+    m_imprime = item(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { B_ImprimeClick(); });
+    m_irParaPagina = item(QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
         NumEdit1->setFocus(Qt::ShortcutFocusReason);
         NumEdit1->selectAll();
     });
-    item(QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+    m_zoom = item(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
         AdrockComboBox1->setFocus(Qt::ShortcutFocusReason);
         AdrockComboBox1->showPopup();
     });
-    item(QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), [this] { B_SairClick(); });
+    m_sair = item(QKeySequence(Qt::Key_Escape), [this] { B_SairClick(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
@@ -138,6 +138,37 @@ TF_Preview::TF_Preview(QWidget *parent)
         [this](QPrinter *printer) { korva::guard(this, [&] { produzir(printer); }); });
     connect(
         ppViewer1, &QPrintPreviewWidget::previewChanged, this, korva::guarded(this, &TF_Preview::ppViewer1PageChange));
+    traduzir();
+}
+
+void TF_Preview::traduzir()
+{
+    setWindowTitle(tr("Visualização"));
+    B_Sair->setText(tr("&Sair"));
+    B_Sair->setToolTip(tr("Fechar a janela"));
+    B_Imprime->setText(tr("&Imprime"));
+    B_Imprime->setToolTip(tr("Imprimir o relatório"));
+    SpeedButton3->setToolTip(tr("Primeira página"));
+    SpeedButton4->setToolTip(tr("Página anterior"));
+    SpeedButton5->setToolTip(tr("Próxima página"));
+    SpeedButton6->setToolTip(tr("Última página"));
+    m_rotuloPaginacao->setText(tr("Paginação"));
+    NumEdit1->setToolTip(tr("Ir para a página ..."));
+    m_rotuloZoom->setText(tr("Zoom"));
+    for (int i = 0; i < int(std::size(zoomsNomeados)); ++i)
+        AdrockComboBox1->setItemText(i, tr(zoomsNomeados[i]));
+    m_imprime->setText(tr("Imprime"));
+    m_irParaPagina->setText(tr("Ir para página ..."));
+    m_zoom->setText(tr("Zoom"));
+    m_sair->setText(tr("Sair"));
+    mostrarPagina();
+}
+
+void TF_Preview::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        traduzir();
 }
 
 TF_Preview::~TF_Preview() = default;
@@ -192,7 +223,7 @@ void TF_Preview::produzir(QPrinter *printer)
     if (!m_relatorio)
         return;
     Executed = true;
-    ppViewer1StatusChange(QStringLiteral("Gerando relatório..."));
+    ppViewer1StatusChange(tr("Gerando relatório..."));
     m_relatorio->imprimir(printer);
     emit relatorioProduzido();
 }
@@ -224,8 +255,13 @@ void TF_Preview::ppViewer1PageChange()
         NumEdit1->setValue(paginaAtual());
     if (NumEdit1->hasFocus())
         NumEdit1->selectAll();
+    mostrarPagina();
+}
+
+void TF_Preview::mostrarPagina()
+{
     if (paginas() > 0)
-        ppViewer1StatusChange(QStringLiteral("Página %1 de %2").arg(paginaAtual()).arg(paginas()));
+        ppViewer1StatusChange(tr("Página %1 de %2").arg(paginaAtual()).arg(paginas()));
 }
 
 void TF_Preview::ppViewer1StatusChange(const QString &status)

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QGraphicsView;
 class QLabel;
@@ -72,8 +73,11 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void traduzir();
+    void mostrarPagina();
     void produzir(QPrinter *printer);
     bool NumEdit1KeyDown(int tecla, Qt::KeyboardModifiers modificadores);
     void irParaPagina(int pagina);
@@ -84,6 +88,12 @@ private:
     void mostrarTopo(int pagina);
     void mostrarFundo(int pagina);
 
+    QLabel *m_rotuloPaginacao = nullptr;
+    QLabel *m_rotuloZoom = nullptr;
+    QAction *m_imprime = nullptr;
+    QAction *m_irParaPagina = nullptr;
+    QAction *m_zoom = nullptr;
+    QAction *m_sair = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     korva::Relatorio *m_relatorio = nullptr;
 };

@@ -3,7 +3,9 @@
 #include "CommonRoutines.h"
 #include "ExceptionGuard.h"
 #include "ModeloConsulta.h"
+#include "TextosGrade.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -18,13 +20,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-    setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
     resize(900, 480);
 
     B_Imprime = new QToolButton(ToolBar1);
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
-    B_Imprime->setText(QStringLiteral("&Imprime"));
-    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
     B_Imprime->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     B_Imprime->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Imprime);
@@ -40,11 +39,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
         QStringLiteral(" where i.usuario = usuario_banco()"), QStringLiteral("order by i.data,"),
         QStringLiteral("         i.especie") };
     Q_Inconsistencia->colunasData = QStringList { QStringLiteral("DATA") };
-    Q_Inconsistencia->setColunasVisiveis({ { QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa") },
-        { QStringLiteral("DATA"), QStringLiteral("Data") }, { QStringLiteral("CHAVE"), QStringLiteral("Chave") },
-        { QStringLiteral("ESPECIE"), QStringLiteral("Espécie") },
-        { QStringLiteral("DOCUMENTO"), QStringLiteral("Documento") },
-        { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição") } });
+    Q_Inconsistencia->setColunasVisiveis(
+        { { QStringLiteral("CODIGO_EMPRESA"), QString() }, { QStringLiteral("DATA"), QString() },
+            { QStringLiteral("CHAVE"), QString() }, { QStringLiteral("ESPECIE"), QString() },
+            { QStringLiteral("DOCUMENTO"), QString() }, { QStringLiteral("DESCRICAO"), QString() } });
 
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -56,13 +54,37 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->setWordWrap(false);
+    korva::TextosGrade::mostrarSemDados(cxGrid1);
     corpo()->addWidget(cxGrid1, 1);
 
     rodapeTotal = new QLabel(this);
     rodapeTotal->setObjectName(QStringLiteral("rodapeTotal"));
     corpo()->addWidget(rodapeTotal);
 
+    traduzir();
     FormCreate();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::traduzir()
+{
+    setWindowTitle(tr("Inconsistências Contábeis"));
+    B_Imprime->setText(tr("&Imprime"));
+    B_Imprime->setToolTip(tr("Imprimir o relatório"));
+    Q_Inconsistencia->setTitulos(
+        { tr("Empresa"), tr("Data"), tr("Chave"), tr("Espécie"), tr("Documento"), tr("Descrição") });
+    mostrarTotal();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::changeEvent(QEvent *event)
+{
+    TF_Single_Form5::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        traduzir();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::mostrarTotal()
+{
+    rodapeTotal->setText(tr("Total:") + QLocale().toString(Q_Inconsistencia->linhas()));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
@@ -70,14 +92,14 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
     sEmpresaContabil = korva::db::NomeEmpresa(korva::db::EmpresaAtual().toDouble());
     const QString formato = QStringLiteral("dd/MM/yyyy");
     const QString inicio = korva::db::DataServidor().toString(formato);
-    sPeriodoContabil = inicio + QStringLiteral(" a ") + korva::db::DataServidor().toString(formato);
+    sPeriodoContabil = inicio + tr(" a ") + korva::db::DataServidor().toString(formato);
 }
 
 bool TF_ProcessarContabilizacaoInconsistencia::reabrirConsulta()
 {
     Q_Inconsistencia->fechar();
     Q_Inconsistencia->abrir();
-    rodapeTotal->setText(QStringLiteral("Total:") + QLocale().toString(Q_Inconsistencia->linhas()));
+    mostrarTotal();
     cxGrid1->resizeColumnsToContents();
     return Q_Inconsistencia->linhas() > 0;
 }

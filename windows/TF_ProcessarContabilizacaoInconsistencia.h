@@ -38,6 +38,11 @@ public slots:
     void FormCreate();
     void B_ImprimeClick();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void traduzir();
+    void mostrarTotal();
     void RelatorioBeforePrint(korva::RelatorioInconsistencias &relatorio) const;
 };

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -21,8 +22,6 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
 
     B_Sair = new QToolButton(ToolBar1);
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
-    B_Sair->setText(QStringLiteral("&Sair"));
-    B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
     B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     B_Sair->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->addWidget(B_Sair);
@@ -30,7 +29,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Sair1 = PopupMenu1->addAction(QStringLiteral("&Sair"));
+    Sair1 = PopupMenu1->addAction(QString());
     Sair1->setObjectName(QStringLiteral("Sair1"));
     Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
     Sair1->setShortcutContext(Qt::WindowShortcut);
@@ -38,6 +37,21 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     connect(Sair1, &QAction::triggered, this, [this] { korva::guard(this, [this] { Sair1Click(); }); });
 
     qApp->installEventFilter(this);
+    traduzir();
+}
+
+void TF_Single_Form5::traduzir()
+{
+    B_Sair->setText(tr("&Sair"));
+    B_Sair->setToolTip(tr("Fechar a tela"));
+    Sair1->setText(tr("&Sair"));
+}
+
+void TF_Single_Form5::changeEvent(QEvent *event)
+{
+    TF_Global_Form5::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        traduzir();
 }
 
 TF_Single_Form5::~TF_Single_Form5()

@@ -28,4 +28,8 @@ protected:
     // Every key of the window passes here before the control that has the focus.
     bool FormKeyPress(QWidget *controle, QKeyEvent *event);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void traduzir();
 };

@@ -27,17 +27,17 @@ struct DefinicaoColuna
 };
 
 const DefinicaoColuna colunas[ModeloProducao::QuantidadeColunas] = {
-    { "Registro", "data_criacao", false },
-    { "Serial", "id_pre_etiqueta", false },
-    { "Produto", "codigo_produto", false },
-    { "Descrição", "descproduto", false },
-    { "Peso Bruto", "peso", true },
-    { "Tara", "tara", true },
-    { "Peso Liquido", "peso_liquido", true },
-    { "Qtd", "qtd_pecas", false },
-    { "OP", "op", false },
-    { "Número", "numero_caixa", false },
-    { "Mensagem", "mensagem", false },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "Registro"), "data_criacao", false },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "Serial"), "id_pre_etiqueta", false },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "Produto"), "codigo_produto", false },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "Descrição"), "descproduto", false },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "Peso Bruto"), "peso", true },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "Tara"), "tara", true },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "Peso Liquido"), "peso_liquido", true },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "Qtd"), "qtd_pecas", false },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "OP"), "op", false },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "Número"), "numero_caixa", false },
+    { QT_TRANSLATE_NOOP("korva::station::ModeloProducao", "Mensagem"), "mensagem", false },
 };
 
 QString textoDoValor(const QVariant &valor, int coluna)
@@ -97,7 +97,7 @@ QVariant ModeloProducao::headerData(int secao, Qt::Orientation orientacao, int p
     if (orientacao != Qt::Horizontal || secao < 0 || secao >= QuantidadeColunas)
         return QAbstractTableModel::headerData(secao, orientacao, papel);
     if (papel == Qt::DisplayRole)
-        return QString::fromUtf8(colunas[secao].titulo);
+        return tr(colunas[secao].titulo);
     if (papel == Qt::TextAlignmentRole && colunas[secao].peso)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};

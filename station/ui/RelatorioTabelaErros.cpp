@@ -34,7 +34,7 @@ void RelatorioTabelaErros::ppRListErrorBeforePrint()
 
 QString RelatorioTabelaErros::titulo() const
 {
-    return QStringLiteral("Tabela de Erros do PLC / ERP");
+    return tr("Tabela de Erros do PLC / ERP");
 }
 
 qreal RelatorioTabelaErros::desenharCabecalho(QPainter &painter, const QRectF &area, int, int) const
@@ -59,16 +59,14 @@ qreal RelatorioTabelaErros::desenharRodape(QPainter &painter, const QRectF &area
     const QRectF texto = area.adjusted(0, 2, 0, 0);
     painter.drawText(
         texto, Qt::AlignLeft | Qt::AlignVCenter, m_emissao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    painter.drawText(
-        texto, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Página %1 de %2").arg(pagina).arg(paginas));
+    painter.drawText(texto, Qt::AlignRight | Qt::AlignVCenter, tr("Página %1 de %2").arg(pagina).arg(paginas));
     return area.height();
 }
 
 void RelatorioTabelaErros::montarCorpo(QTextDocument &documento) const
 {
-    QTextTable *tabela = inserirTabela(documento,
-        { QStringLiteral("Código DataMatrix"), QStringLiteral("Descrição do Erro"), QString() }, { 18, 40, 42 },
-        int(linhas.size()), 0.5);
+    QTextTable *tabela = inserirTabela(documento, { tr("Código DataMatrix"), tr("Descrição do Erro"), QString() },
+        { 18, 40, 42 }, int(linhas.size()), 0.5);
     QTextCharFormat negrito;
     negrito.setFontWeight(QFont::Bold);
     QTextCharFormat exemplo;

@@ -15,6 +15,8 @@ namespace korva::station {
 // looks for it, on letter paper, the company logo in the heading.
 class RelatorioTabelaErros : public Relatorio
 {
+    Q_DECLARE_TR_FUNCTIONS(korva::station::RelatorioTabelaErros)
+
 public:
     // The rows to print (the window's error list).
     QList<Erros::LinhaTabelaErros> linhas;

@@ -6,12 +6,14 @@
 #include "ExceptionGuard.h"
 #include "Fornecedor.h"
 #include "TF_Preview.h"
+#include "TextosGrade.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,9 +34,20 @@ using namespace korva::station;
 
 namespace {
 
-const QString Iniciar = QStringLiteral("Iniciar");
-const QString Parar = QStringLiteral("Parar");
-const QString Parado = QStringLiteral("Parado");
+const char *const Parado = QT_TRANSLATE_NOOP("TF_ProducaoAutomatizada", "Parado");
+const char *const AguardandoIniciar = QT_TRANSLATE_NOOP("TF_ProducaoAutomatizada", "Aguardando iniciar o processo...");
+const char *const AguardandoPesagem = QT_TRANSLATE_NOOP("TF_ProducaoAutomatizada", "Aguardando a pesagem...");
+
+// The statuses the reading thread reports, by supplier; the thread sends them as written and the window shows them
+// in the user's language.
+[[maybe_unused]] const char *const estadosDaLeitura[] = {
+    QT_TRANSLATE_NOOP("TF_ProducaoAutomatizada", "ERP Disponível - Aguardando Retorno Server Aplipack..."),
+    QT_TRANSLATE_NOOP("TF_ProducaoAutomatizada", "ERP Disponível - Aguardando Retorno..."),
+    QT_TRANSLATE_NOOP("TF_ProducaoAutomatizada", "ERP Disponível - Aguardando..."),
+    QT_TRANSLATE_NOOP("TF_ProducaoAutomatizada", "Executando Processo..."),
+    QT_TRANSLATE_NOOP("TF_ProducaoAutomatizada", "Processando Retorno..."),
+    QT_TRANSLATE_NOOP("TF_ProducaoAutomatizada", "Lendo Peso..."),
+};
 const QColor corVerde(0x00, 0x80, 0x00);
 const QColor corVermelha(0xCC, 0x00, 0x00);
 const QColor corCinza(0xA0, 0xA0, 0xA4);
@@ -59,13 +72,14 @@ QFrame *amostraCor(QWidget *pai, const QString &nome, const QColor &cor)
     return amostra;
 }
 
-QWidget *rotulado(QWidget *pai, const QString &rotulo, QWidget *campo)
+QWidget *rotulado(QWidget *pai, QLabel *&rotulo, QWidget *campo)
 {
     auto *caixa = new QWidget(pai);
     auto *layout = new QVBoxLayout(caixa);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(new QLabel(rotulo, caixa));
+    rotulo = new QLabel(caixa);
+    layout->addWidget(rotulo);
     layout->addWidget(campo);
     return caixa;
 }
@@ -77,13 +91,49 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget *parent)
     , m_contexto(std::make_shared<ContextoEstacao>())
 {
     setObjectName(QStringLiteral("F_ProducaoAutomatizada"));
-    setWindowTitle(QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(1137, 634);
     // System menu and maximize, no minimize.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
         | Qt::WindowCloseButtonHint);
     montarControles();
+    traduzir();
+}
+
+void TF_ProducaoAutomatizada::traduzir()
+{
+    setWindowTitle(
+        m_tituloAsuan ? tr("Produção Automática - Asuan") : tr("Produção Automática - Conexão Balança/Leitor Serial"));
+    m_rotuloLinha->setText(tr("Linha de Produção"));
+    m_rotuloData->setText(tr("Data de Produção"));
+    m_rotuloEstacao->setText(tr("Estação de Trabalho"));
+    mostrarLegendaInicio(m_legendaParar);
+    mostrarEstado(m_estado);
+    btnatualizar->setToolTip(tr("Atualizar registros"));
+    btnTabelaErros->setToolTip(tr("Imprimir tabela de erros"));
+    m_legendaErrosGerais->setText(tr("Erros gerais"));
+    m_legendaCaixaUtilizada->setText(tr("Caixa já utilizada"));
+    cbMonitorar->setText(tr("Monitorar"));
+    emit MainTable->headerDataChanged(Qt::Horizontal, 0, ModeloProducao::QuantidadeColunas - 1);
+}
+
+void TF_ProducaoAutomatizada::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        traduzir();
+}
+
+void TF_ProducaoAutomatizada::mostrarEstado(const QString &estado)
+{
+    m_estado = estado;
+    edtprogresso->setText(tr(estado.toUtf8().constData()));
+}
+
+void TF_ProducaoAutomatizada::mostrarLegendaInicio(bool parar)
+{
+    m_legendaParar = parar;
+    btnInicio->setText(parar ? tr("Parar") : tr("Iniciar"));
 }
 
 TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada()
@@ -110,7 +160,7 @@ void TF_ProducaoAutomatizada::montarControles()
     pnInicio->setObjectName(QStringLiteral("pnInicio"));
     pnInicio->setFixedSize(124, 50);
     pnInicio->setAutoFillBackground(true);
-    btnInicio = new QPushButton(Iniciar, pnInicio);
+    btnInicio = new QPushButton(pnInicio);
     btnInicio->setObjectName(QStringLiteral("btnInicio"));
     btnInicio->setFlat(true);
     btnInicio->setAutoFillBackground(true);
@@ -121,31 +171,30 @@ void TF_ProducaoAutomatizada::montarControles()
     layoutInicio->addWidget(btnInicio);
 
     auto *topo = new QHBoxLayout;
-    topo->addWidget(rotulado(this, QStringLiteral("Linha de Produção"), DBLookupComboBox1));
-    topo->addWidget(rotulado(this, QStringLiteral("Data de Produção"), cxDateEdit1));
-    topo->addWidget(rotulado(this, QStringLiteral("Estação de Trabalho"), edtestacao));
+    topo->addWidget(rotulado(this, m_rotuloLinha, DBLookupComboBox1));
+    topo->addWidget(rotulado(this, m_rotuloData, cxDateEdit1));
+    topo->addWidget(rotulado(this, m_rotuloEstacao, edtestacao));
     topo->addStretch(1);
     topo->addWidget(pnInicio);
 
-    edtprogresso = new QLineEdit(Parado, this);
+    edtprogresso = new QLineEdit(this);
     edtprogresso->setObjectName(QStringLiteral("edtprogresso"));
     edtprogresso->setReadOnly(true);
     edtprogresso->setFont(QFont(QStringLiteral("Tahoma"), 24));
+    mostrarEstado(QString::fromUtf8(Parado));
     edtprogressoChange(edtprogresso->text());
 
     btnatualizar = new QToolButton(this);
     btnatualizar->setObjectName(QStringLiteral("btnatualizar"));
     btnatualizar->setAutoRaise(true);
-    btnatualizar->setToolTip(QStringLiteral("Atualizar registros"));
     btnatualizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     btnTabelaErros = new QToolButton(this);
     btnTabelaErros->setObjectName(QStringLiteral("btnTabelaErros"));
     btnTabelaErros->setAutoRaise(true);
-    btnTabelaErros->setToolTip(QStringLiteral("Imprimir tabela de erros"));
     btnTabelaErros->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     pnERROR_9999 = amostraCor(this, QStringLiteral("pnERROR_9999"), corErroGeral);
     pnERROR_0005 = amostraCor(this, QStringLiteral("pnERROR_0005"), corCaixaUtilizada);
-    cbMonitorar = new QCheckBox(QStringLiteral("Monitorar"), this);
+    cbMonitorar = new QCheckBox(this);
     cbMonitorar->setObjectName(QStringLiteral("cbMonitorar"));
     cbMonitorar->setVisible(false);
 
@@ -154,10 +203,12 @@ void TF_ProducaoAutomatizada::montarControles()
     barra->addWidget(btnTabelaErros);
     barra->addSpacing(12);
     barra->addWidget(pnERROR_9999);
-    barra->addWidget(new QLabel(QStringLiteral("Erros gerais"), this));
+    m_legendaErrosGerais = new QLabel(this);
+    barra->addWidget(m_legendaErrosGerais);
     barra->addSpacing(8);
     barra->addWidget(pnERROR_0005);
-    barra->addWidget(new QLabel(QStringLiteral("Caixa já utilizada"), this));
+    m_legendaCaixaUtilizada = new QLabel(this);
+    barra->addWidget(m_legendaCaixaUtilizada);
     barra->addStretch(1);
     barra->addWidget(cbMonitorar);
 
@@ -171,6 +222,7 @@ void TF_ProducaoAutomatizada::montarControles()
     cxGrid1DBTableView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cxGrid1DBTableView1->verticalHeader()->setVisible(false);
     cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
+    korva::TextosGrade::mostrarSemDados(cxGrid1DBTableView1);
     const int larguras[] = { 135, 70, 60, 200, 80, 60, 85, 40, 60, 90 };
     for (int coluna = 0; coluna < int(std::size(larguras)); ++coluna)
         cxGrid1DBTableView1->setColumnWidth(coluna, larguras[coluna]);
@@ -254,9 +306,9 @@ void TF_ProducaoAutomatizada::FormShow()
     Q_EmpresaAfterScroll();
 
     const QString fornecedor = linhaAtual().value(QStringLiteral("fornecedor_esteira_automat")).toString();
-    setWindowTitle(fornecedor == Fornecedor::Asuan
-            ? QStringLiteral("Produção Automática - Asuan")
-            : QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+    m_tituloAsuan = fornecedor == Fornecedor::Asuan;
+    setWindowTitle(
+        m_tituloAsuan ? tr("Produção Automática - Asuan") : tr("Produção Automática - Conexão Balança/Leitor Serial"));
     AtualizarBotaoInicio();
     cxDateEdit1->setDate(korva::db::DataServidor().date());
     edtestacao->setText(korva::db::NomeEstacao());
@@ -266,7 +318,7 @@ void TF_ProducaoAutomatizada::FormShow()
     m_contexto->parametros.definir(Consultas::parametrosEmpresa(empresa));
     m_contexto->parametrosProducao.definir(Consultas::parametrosProducao(empresa, edtestacao->text()));
 
-    edtprogresso->setText(QStringLiteral("Aguardando iniciar o processo..."));
+    mostrarEstado(QString::fromUtf8(AguardandoIniciar));
     TimerThread->stop();
     TimerThread->setInterval(intervaloReinicio);
     m_contexto->codControleConexao = 10;
@@ -276,7 +328,7 @@ void TF_ProducaoAutomatizada::AtualizarBotaoInicio()
 {
     if (!edtestacao->text().isEmpty() && !DBLookupComboBox1->currentText().isEmpty()
         && !cxDateEdit1->text().isEmpty()) {
-        if (btnInicio->text() == Parar) {
+        if (m_legendaParar) {
             pintar(pnInicio, corVermelha);
         } else {
             pintar(pnInicio, corVerde);
@@ -316,7 +368,7 @@ void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent *event)
 
 void TF_ProducaoAutomatizada::btnInicioClick()
 {
-    if (btnInicio->text() == Iniciar)
+    if (!m_legendaParar)
         iniciarThread();
     else
         ControlarProcesso(0);
@@ -334,7 +386,7 @@ void TF_ProducaoAutomatizada::iniciarThread()
         // The reader has told the operator why; the window stays stopped.
         return;
     }
-    connect(thread, &TThreadLeitura::statusAlterado, edtprogresso, &QLineEdit::setText);
+    connect(thread, &TThreadLeitura::statusAlterado, this, &TF_ProducaoAutomatizada::mostrarEstado);
     connect(
         thread, &TThreadLeitura::atualizarRegistros, this, [this] { guard(this, [this] { btnatualizarClick(); }); });
     connect(thread, &TThreadLeitura::monitoragem, this, guarded(this, &TF_ProducaoAutomatizada::Monitoragem));
@@ -373,8 +425,8 @@ void TF_ProducaoAutomatizada::ControlarProcesso(int modo)
     if (modo == 1) {
         mostrarIconesBorda(true);
         m_contexto->vErroThread = false;
-        edtprogresso->setText(QStringLiteral("Aguardando a pesagem..."));
-        btnInicio->setText(Parar);
+        mostrarEstado(QString::fromUtf8(AguardandoPesagem));
+        mostrarLegendaInicio(true);
         pintar(pnInicio, corVermelha);
         if (asuan)
             TimerThread->start();
@@ -386,8 +438,8 @@ void TF_ProducaoAutomatizada::ControlarProcesso(int modo)
         }
     } else {
         mostrarIconesBorda(false);
-        edtprogresso->setText(Parado);
-        btnInicio->setText(Iniciar);
+        mostrarEstado(QString::fromUtf8(Parado));
+        mostrarLegendaInicio(false);
         pintar(pnInicio, corVerde);
         if (asuan)
             TimerThread->stop();
@@ -406,7 +458,7 @@ void TF_ProducaoAutomatizada::ControlarProcesso(int modo)
 
 void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura *thread)
 {
-    edtprogresso->setText(Parado);
+    mostrarEstado(QString::fromUtf8(Parado));
     if (m_contexto->vErroThread)
         ControlarProcesso(0);
     if (m_threadLeitura == thread)
@@ -430,7 +482,7 @@ void TF_ProducaoAutomatizada::btnTabelaErrosClick()
 void TF_ProducaoAutomatizada::edtprogressoChange(const QString &texto)
 {
     QPalette paleta = edtprogresso->palette();
-    paleta.setColor(QPalette::Text, texto == Parado ? Qt::red : Qt::black);
+    paleta.setColor(QPalette::Text, texto == tr(Parado) ? Qt::red : Qt::black);
     edtprogresso->setPalette(paleta);
 }
 

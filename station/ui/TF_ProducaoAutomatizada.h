@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -91,9 +92,15 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void montarControles();
+    void traduzir();
+    // Shows a status in the user's language; the status is kept as written, to be shown again after a language
+    // change.
+    void mostrarEstado(const QString &estado);
+    void mostrarLegendaInicio(bool parar);
     void FormClose();
     void mostrarIconesBorda(bool executando);
     void iniciarThread();
@@ -104,4 +111,13 @@ private:
     QPointer<korva::station::TThreadLeitura> m_threadLeitura;
     QList<QSqlRecord> m_Q_Empresa;
     int m_linhaAtual = -1;
+    // What the button and the status field say, as written (they are shown translated).
+    bool m_legendaParar = false;
+    QString m_estado;
+    bool m_tituloAsuan = false;
+    QLabel *m_rotuloLinha = nullptr;
+    QLabel *m_rotuloData = nullptr;
+    QLabel *m_rotuloEstacao = nullptr;
+    QLabel *m_legendaErrosGerais = nullptr;
+    QLabel *m_legendaCaixaUtilizada = nullptr;
 };

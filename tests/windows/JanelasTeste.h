@@ -73,12 +73,14 @@ inline void inserirProdutos()
     }
 }
 
-// Calls fn with the modal window of type T as soon as one is open. fn closes it; when a failed check returned
-// from fn early, the window is closed here so that the test goes on to report it. Gives up after timeoutMs.
+// Calls fn with the modal window of type T as soon as one is open and active (keys reach its shortcuts and focus
+// only then, which takes a while on a busy machine). fn closes it; when a failed check returned from fn early, the
+// window is closed here so that the test goes on to report it. Gives up after timeoutMs.
 template <typename T> void quandoModal(std::function<void(T *)> fn, int timeoutMs = 10000)
 {
     QTimer::singleShot(10, [fn, timeoutMs] {
-        if (auto *janela = qobject_cast<T *>(QApplication::activeModalWidget())) {
+        auto *janela = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (janela && (janela->isActiveWindow() || timeoutMs <= 0)) {
             QPointer<T> aberta(janela);
             fn(janela);
             if (aberta && aberta->isVisible())

@@ -50,6 +50,31 @@ private slots:
         QVERIFY(imagem.width() > 100 && imagem.height() > 100);
     }
 
+    // --language draws the window as a session with that LANGUAGE sees it; anything but 1, 2, 3 is refused.
+    void idioma_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<int>("saida");
+        QTest::newRow("Spanish") << "2" << 0;
+        QTest::newRow("English") << "3" << 0;
+        QTest::newRow("none such") << "4" << 1;
+        QTest::newRow("not a number") << "es" << 1;
+    }
+    void idioma()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(int, saida);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("station.png"));
+        QProcess retrato;
+        retrato.start(comando(),
+            { QStringLiteral("--window"), QStringLiteral("station"), QStringLiteral("--out"), arquivo,
+                QStringLiteral("--language"), idioma });
+        QVERIFY(retrato.waitForFinished(120000));
+        QCOMPARE(retrato.exitCode(), saida);
+        QCOMPARE(QImage(arquivo).isNull(), saida != 0);
+    }
+
     void janelaDesconhecida()
     {
         QProcess retrato;
