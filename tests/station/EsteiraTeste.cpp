@@ -43,11 +43,16 @@ void prepararEsteiras(quint16 portaAplipack, quint16 portaTorfresma, quint16 por
     linhaEsteira(LinhasEsteira::Aplipack, QStringLiteral("Linha Aplipack"), QStringLiteral("Aplipack"),
         QStringLiteral("127.0.0.1"), portaAplipack);
     linhaEsteira(LinhasEsteira::WR, QStringLiteral("Linha WR"), QStringLiteral("WR Automação"), QVariant(), portaWR);
-    executar(QStringLiteral("UPDATE korva_pcp.linha_producao SET port_automatizacao = :porta"
-                            " WHERE id_linha_producao = :linha"),
-        { { QStringLiteral("porta"), portaTorfresma }, { QStringLiteral("linha"), Linhas::Torfresma } });
+    definirPorta(Linhas::Torfresma, portaTorfresma);
     preEtiqueta(57, AlfaBoa, LinhasEsteira::Aplipack);
     preEtiqueta(58, AlfaLinhaInativa, Linhas::Inativa);
+}
+
+void definirPorta(qint64 linha, int porta)
+{
+    executar(QStringLiteral("UPDATE korva_pcp.linha_producao SET port_automatizacao = :porta"
+                            " WHERE id_linha_producao = :linha"),
+        { { QStringLiteral("porta"), porta }, { QStringLiteral("linha"), linha } });
 }
 
 quint16 portaLivre()

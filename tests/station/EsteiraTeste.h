@@ -29,6 +29,9 @@ inline const QString AlfaLinhaInativa = QStringLiteral("ALF0058");
 // Automação listening on their ports.
 void prepararEsteiras(quint16 portaAplipack, quint16 portaTorfresma, quint16 portaWR);
 
+// The line's conveyor port (port_automatizacao).
+void definirPorta(qint64 linha, int porta);
+
 // A free TCP port on loopback, for a station's server that a simulator is to find.
 quint16 portaLivre();
 

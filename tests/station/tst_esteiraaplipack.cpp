@@ -241,15 +241,8 @@ private slots:
         QFETCH(int, engine);
         QVERIFY(planta(engine));
         const quint16 porta = portaLivre();
-        executar(QStringLiteral("UPDATE korva_pcp.linha_producao SET port_automatizacao = :porta"
-                                " WHERE id_linha_producao = :linha"),
-            { { QStringLiteral("porta"), porta }, { QStringLiteral("linha"), LinhasEsteira::Aplipack } });
-        const auto restaurar = qScopeGuard([this] {
-            executar(QStringLiteral("UPDATE korva_pcp.linha_producao SET port_automatizacao = :porta"
-                                    " WHERE id_linha_producao = :linha"),
-                { { QStringLiteral("porta"), m_esteira.porta() },
-                    { QStringLiteral("linha"), LinhasEsteira::Aplipack } });
-        });
+        definirPorta(LinhasEsteira::Aplipack, porta);
+        const auto restaurar = qScopeGuard([this] { definirPorta(LinhasEsteira::Aplipack, m_esteira.porta()); });
 
         ExecucaoEsteira execucao;
         QVERIFY(execucao.iniciar(QStringLiteral("Linha Aplipack")));
@@ -296,6 +289,31 @@ private slots:
         QVERIFY(conveyor.waitForConnected(espera));
         QVERIFY(execucao.parar());
         m_plant.reset(); // the user's lines changed
+    }
+
+    // The demo plant's Aplipack line with the simulated conveyor, as the demo runs it (the conveyor's port aside):
+    // a box on a free pre-label and a box the conveyor could not read.
+    void demo_data() { addEngineRows(); }
+    void demo()
+    {
+        QFETCH(int, engine);
+        m_plant.reset();
+        m_plant = createPlant(db::Engine(engine), true);
+        QVERIFY(m_plant);
+        m_plant->bindDataBase();
+        const auto outraPlanta = qScopeGuard([this] { m_plant.reset(); });
+        definirPorta(1, m_esteira.porta());
+        const qsizetype antes = linhasProducaoAutomatica().size();
+
+        ExecucaoEsteira execucao;
+        QVERIFY(execucao.iniciar(QStringLiteral("Linha 01 - Esteira Aplipack")));
+        m_esteira.comando(QStringLiteral("caixa 0010004 1003 12 12.45"));
+        m_esteira.comando(QStringLiteral("falha"));
+        QVERIFY(processada(execucao, 1));
+        QCOMPARE(execucao.caixas().first().leitura, QStringLiteral("0000010030000010004R1012%12450g"));
+        QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), antes + 1, espera);
+        QCOMPARE(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString(),
+            Erros::ERROR_0023.texto);
     }
 
     // Stopped while it waits for the conveyor: it ends at once, reading and recording nothing.

@@ -383,13 +383,8 @@ private slots:
         QVERIFY(planta(engine));
         QTcpServer ocupante;
         QVERIFY(ocupante.listen(QHostAddress::Any, 0));
-        const auto porta = [](int numero) {
-            executar(QStringLiteral("UPDATE korva_pcp.linha_producao SET port_automatizacao = :porta"
-                                    " WHERE id_linha_producao = :linha"),
-                { { QStringLiteral("porta"), numero }, { QStringLiteral("linha"), LinhasEsteira::WR } });
-        };
-        porta(ocupante.serverPort());
-        const auto restaurar = qScopeGuard([&] { porta(m_portaWR); });
+        definirPorta(LinhasEsteira::WR, ocupante.serverPort());
+        const auto restaurar = qScopeGuard([this] { definirPorta(LinhasEsteira::WR, m_portaWR); });
 
         AvisosGravados avisos;
         ExecucaoEsteira execucao;
@@ -401,6 +396,69 @@ private slots:
             qPrintable(vistos.first().texto));
         QCOMPARE(vistos.first().titulo, QStringLiteral(".:: Advertência ::."));
         QVERIFY(execucao.thread->isRunning());
+    }
+
+    // The demo plant's Torfresma and WR Automação lines with the simulated conveyors, as the demo runs them (the
+    // ports aside): a box on a free pre-label and the conveyor's failure, with the answers each conveyor gets.
+    void demo_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("fornecedor");
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<QString>("leitura");
+        QTest::addColumn<QString>("falha");
+        QTest::addColumn<ErroCaixa>("erro");
+        QTest::addColumn<QString>("respostas");
+        for (const auto &[nome, engine] : motores()) {
+            QTest::newRow(qPrintable(nome + QStringLiteral(", line 3, Torfresma")))
+                << engine << Fornecedor::Torfresma << QStringLiteral("caixa 1005 30004 12 10.4")
+                << QStringLiteral("0000010050000030004R1012%10400g") << QStringLiteral("falha 3") << Erros::ERROR_0026
+                << gravada + QStringLiteral("400: ") + Erros::ERROR_0026.texto;
+            QTest::newRow(qPrintable(nome + QStringLiteral(", line 4, WR Automação")))
+                << engine << Fornecedor::WRAutomacao << QStringLiteral("caixa 1003 40004 12 12.45")
+                << QStringLiteral("0000010030000040004R1012%12450g") << QStringLiteral("falha") << Erros::ERROR_0028
+                << QString();
+        }
+    }
+    void demo()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, fornecedor);
+        QFETCH(QString, caixa);
+        QFETCH(QString, leitura);
+        QFETCH(QString, falha);
+        QFETCH(ErroCaixa, erro);
+        QFETCH(QString, respostas);
+        m_plant.reset();
+        m_plant = createPlant(db::Engine(engine), true);
+        QVERIFY(m_plant);
+        m_plant->bindDataBase();
+        const auto outraPlanta = qScopeGuard([this] { m_plant.reset(); });
+        // Lines 3 and 4 of the demo.
+        definirPorta(3, m_portaTorfresma);
+        definirPorta(4, m_portaWR);
+        Simulador &esteira = simulador(fornecedor);
+        const qsizetype respondidas = ::respostas(esteira).size();
+        const qsizetype antes = linhasProducaoAutomatica().size();
+
+        ExecucaoEsteira execucao;
+        QVERIFY(
+            execucao.iniciar(fornecedor == Fornecedor::Torfresma ? QStringLiteral("Linha 03 - Esteira Torfresma")
+                                                                 : QStringLiteral("Linha 04 - Esteira WR Automação")));
+        QTRY_VERIFY_WITH_TIMEOUT(servidor(execucao)->conexoes() >= 1, espera);
+        esteira.comando(caixa);
+        esteira.comando(falha);
+        QVERIFY(processada(execucao, 2));
+        QCOMPARE(execucao.caixas().first().leitura, leitura);
+        QCOMPARE(execucao.caixas().last().erro, erro.texto);
+        QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), antes + 1, espera);
+        QCOMPARE(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString(), erro.texto);
+        if (respostas.isEmpty()) {
+            QTest::qWait(300);
+            QCOMPARE(::respostas(esteira).size(), respondidas);
+        } else {
+            QCOMPARE(textoRecebido(esteira, respondidas, { respostas }), respostas);
+        }
     }
 
     // Stopped while it waits for the conveyor: it ends at once, reading and recording nothing.
