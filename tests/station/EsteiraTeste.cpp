@@ -70,6 +70,31 @@ QList<QPair<QString, int>> motores()
     return engines;
 }
 
+bool PlantaEsteiras::usar(int engine, quint16 portaAplipack, quint16 portaTorfresma, quint16 portaWR)
+{
+    if (m_plant && !m_demo && int(m_plant->engine()) == engine)
+        return true;
+    m_plant.reset();
+    m_plant = createPlant(db::Engine(engine));
+    m_demo = false;
+    if (!m_plant)
+        return false;
+    m_plant->bindDataBase();
+    prepararEsteiras(portaAplipack, portaTorfresma, portaWR);
+    return true;
+}
+
+bool PlantaEsteiras::demo(int engine)
+{
+    m_plant.reset();
+    m_plant = createPlant(db::Engine(engine), true);
+    m_demo = true;
+    if (!m_plant)
+        return false;
+    m_plant->bindDataBase();
+    return true;
+}
+
 bool ProcessadorEsteira::VerificarEGravar(const ExecucaoEstacao &, DadosCaixa &caixa, SaidaCiclo &)
 {
     if (m_estado->antes)
@@ -142,6 +167,11 @@ QList<CaixaProcessada> ExecucaoEsteira::caixas() const
 {
     QMutexLocker trava(&estado->mutex);
     return estado->caixas;
+}
+
+bool ExecucaoEsteira::aguardarCaixas(qsizetype quantas) const
+{
+    return QTest::qWaitFor([&] { return caixas().size() >= quantas; }, 20000);
 }
 
 QStringList ExecucaoEsteira::log() const

@@ -38,6 +38,22 @@ quint16 portaLivre();
 // The engines to test on, by name, for tables that cross them with cases.
 QList<QPair<QString, int>> motores();
 
+// The plant of a conveyors' test file: one per engine with the conveyor lines, kept from test to test; a test
+// that changes it beyond repair, or runs on the demo plant, drops it.
+class PlantaEsteiras
+{
+public:
+    // The plant of the engine with prepararEsteiras(portas), made when the one at hand is another.
+    bool usar(int engine, quint16 portaAplipack, quint16 portaTorfresma, quint16 portaWR);
+    // A demo plant of the engine, for one test (the next usar() makes the fixture's again).
+    bool demo(int engine);
+    void descartar() { m_plant.reset(); }
+
+private:
+    std::unique_ptr<TestPlant> m_plant;
+    bool m_demo = false;
+};
+
 // What the box step was handed: the read string and the box's error at that moment.
 struct CaixaProcessada
 {
@@ -87,6 +103,8 @@ struct ExecucaoEsteira
     bool parar();
 
     QList<CaixaProcessada> caixas() const;
+    // Waits until the box step has been handed that many boxes.
+    bool aguardarCaixas(qsizetype quantas) const;
     QStringList log() const;
 
     std::shared_ptr<station::ContextoEstacao> contexto;

@@ -41,26 +41,9 @@ class TstEsteiraAplipack : public QObject
 
     ErrosInesperados m_inesperados;
     Simulador m_esteira;
-    std::unique_ptr<TestPlant> m_plant;
+    PlantaEsteiras m_plant;
 
-    bool planta(int engine)
-    {
-        if (m_plant && int(m_plant->engine()) == engine)
-            return true;
-        m_plant.reset();
-        m_plant = createPlant(db::Engine(engine));
-        if (!m_plant)
-            return false;
-        m_plant->bindDataBase();
-        prepararEsteiras(m_esteira.porta(), portaLivre(), portaLivre());
-        return true;
-    }
-
-    // The conveyor sends a text (the simulator's command) and the station hands the box step one more box.
-    static bool processada(ExecucaoEsteira &execucao, qsizetype quantas)
-    {
-        return QTest::qWaitFor([&] { return execucao.caixas().size() >= quantas; }, espera);
-    }
+    bool planta(int engine) { return m_plant.usar(engine, m_esteira.porta(), portaLivre(), portaLivre()); }
 
 private slots:
     // The simulator starts before the test has threads: a process forked while threads run escapes the thread
@@ -72,7 +55,7 @@ private slots:
             m_esteira.iniciar(QStringLiteral(KORVA_SIM_APLIPACK), { QStringLiteral("--porta"), QStringLiteral("0") }),
             qPrintable(m_esteira.erro));
     }
-    void cleanupTestCase() { m_plant.reset(); }
+    void cleanupTestCase() { m_plant.descartar(); }
     void cleanup() { QCOMPARE(m_inesperados.tomar(), QStringList()); }
 
     // One conveyor text: the read string or the refusal it gives, the row a refusal leaves, and the station going
@@ -114,7 +97,7 @@ private slots:
         QVERIFY(execucao.iniciar(QStringLiteral("Linha Aplipack")));
         m_esteira.comando(QStringLiteral("texto ") + enviado);
         if (erro.isEmpty()) {
-            QVERIFY(processada(execucao, 1));
+            QVERIFY(execucao.aguardarCaixas(1));
             QCOMPARE(execucao.caixas().first().leitura, leitura);
             QCOMPARE(execucao.caixas().first().erro, erro);
         } else {
@@ -128,7 +111,7 @@ private slots:
         // A refused box does not stop the station: the next box is read.
         const qsizetype lidas = execucao.caixas().size();
         m_esteira.comando(QStringLiteral("texto ") + texto(AlfaBoa, QStringLiteral("000123")));
-        QVERIFY(processada(execucao, lidas + 1));
+        QVERIFY(execucao.aguardarCaixas(lidas + 1));
         QCOMPARE(execucao.caixas().last().erro, QString());
         QCOMPARE(execucao.caixas().last().leitura, QStringLiteral("0000001230000000057R1012%12500g"));
         QCOMPARE(linhasNovas().size(), antes + (erro.isEmpty() ? 0 : 1));
@@ -148,7 +131,7 @@ private slots:
                  QStringLiteral("NO LEIDO"), texto(AlfaBoa, QStringLiteral("000123")) })
             m_esteira.comando(QStringLiteral("texto ") + enviado);
 
-        QVERIFY(processada(execucao, 2));
+        QVERIFY(execucao.aguardarCaixas(2));
         QTest::qWait(200);
         const QList<CaixaProcessada> caixas = execucao.caixas();
         QCOMPARE(caixas.size(), 2);
@@ -172,7 +155,7 @@ private slots:
             ExecucaoEsteira primeira(contexto);
             QVERIFY(primeira.iniciar(QStringLiteral("Linha Aplipack")));
             m_esteira.comando(QStringLiteral("texto ") + texto(AlfaBoa));
-            QVERIFY(processada(primeira, 1));
+            QVERIFY(primeira.aguardarCaixas(1));
             QVERIFY(primeira.parar());
         }
         QCOMPARE(contexto->vControleValor.ler(), texto(AlfaBoa));
@@ -181,7 +164,7 @@ private slots:
         QVERIFY(segunda.iniciar(QStringLiteral("Linha Aplipack")));
         m_esteira.comando(QStringLiteral("texto ") + texto(AlfaBoa));
         m_esteira.comando(QStringLiteral("texto ") + texto(AlfaBoa, QStringLiteral("000123")));
-        QVERIFY(processada(segunda, 1));
+        QVERIFY(segunda.aguardarCaixas(1));
         QTest::qWait(200);
         QCOMPARE(segunda.caixas().size(), 1);
         QCOMPARE(segunda.caixas().first().leitura, QStringLiteral("0000001230000000057R1012%12500g"));
@@ -201,7 +184,7 @@ private slots:
         m_esteira.comando(QStringLiteral("dividir"));
         m_esteira.comando(QStringLiteral("texto ") + texto(AlfaBoa, QStringLiteral("000456")));
 
-        QVERIFY(processada(execucao, 3));
+        QVERIFY(execucao.aguardarCaixas(3));
         QTest::qWait(300);
         const QList<CaixaProcessada> caixas = execucao.caixas();
         QCOMPARE(caixas.size(), 3);
@@ -229,7 +212,7 @@ private slots:
         QCOMPARE(linhasNovas().size(), antes);
 
         m_esteira.comando(QStringLiteral("texto ") + texto(AlfaBoa, QStringLiteral("000789")));
-        QVERIFY(processada(execucao, 1));
+        QVERIFY(execucao.aguardarCaixas(1));
         QCOMPARE(execucao.caixas().first().leitura, QStringLiteral("0000007890000000057R1012%12500g"));
     }
 
@@ -256,7 +239,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(esteira.hasPendingConnections(), espera);
         QTcpSocket *conexao = esteira.nextPendingConnection();
         conexao->write((texto(AlfaBoa, QStringLiteral("000321")) + QStringLiteral("\r\n")).toLatin1());
-        QVERIFY(processada(execucao, 1));
+        QVERIFY(execucao.aguardarCaixas(1));
         QCOMPARE(execucao.caixas().first().leitura, QStringLiteral("0000003210000000057R1012%12500g"));
         QCOMPARE(execucao.log().filter(QStringLiteral("Sem conexão com a esteira Aplipack")).size(), 1);
     }
@@ -288,7 +271,7 @@ private slots:
             QHostAddress::LocalHost, quint16(torfresma.value(QStringLiteral("port_automatizacao")).toUInt()));
         QVERIFY(conveyor.waitForConnected(espera));
         QVERIFY(execucao.parar());
-        m_plant.reset(); // the user's lines changed
+        m_plant.descartar(); // the user's lines changed
     }
 
     // The demo plant's Aplipack line with the simulated conveyor, as the demo runs it (the conveyor's port aside):
@@ -297,11 +280,7 @@ private slots:
     void demo()
     {
         QFETCH(int, engine);
-        m_plant.reset();
-        m_plant = createPlant(db::Engine(engine), true);
-        QVERIFY(m_plant);
-        m_plant->bindDataBase();
-        const auto outraPlanta = qScopeGuard([this] { m_plant.reset(); });
+        QVERIFY(m_plant.demo(engine));
         definirPorta(1, m_esteira.porta());
         const qsizetype antes = linhasProducaoAutomatica().size();
 
@@ -309,7 +288,7 @@ private slots:
         QVERIFY(execucao.iniciar(QStringLiteral("Linha 01 - Esteira Aplipack")));
         m_esteira.comando(QStringLiteral("caixa 0010004 1003 12 12.45"));
         m_esteira.comando(QStringLiteral("falha"));
-        QVERIFY(processada(execucao, 1));
+        QVERIFY(execucao.aguardarCaixas(1));
         QCOMPARE(execucao.caixas().first().leitura, QStringLiteral("0000010030000010004R1012%12450g"));
         QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), antes + 1, espera);
         QCOMPARE(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString(),

@@ -56,20 +56,9 @@ class TstEsteiraServidor : public QObject
     quint16 m_portaWR = 0;
     Simulador m_torfresma;
     Simulador m_wr;
-    std::unique_ptr<TestPlant> m_plant;
+    PlantaEsteiras m_plant;
 
-    bool planta(int engine)
-    {
-        if (m_plant && int(m_plant->engine()) == engine)
-            return true;
-        m_plant.reset();
-        m_plant = createPlant(db::Engine(engine));
-        if (!m_plant)
-            return false;
-        m_plant->bindDataBase();
-        prepararEsteiras(portaLivre(), m_portaTorfresma, m_portaWR);
-        return true;
-    }
+    bool planta(int engine) { return m_plant.usar(engine, portaLivre(), m_portaTorfresma, m_portaWR); }
 
     Simulador &simulador(const QString &fornecedor) { return fornecedor == Fornecedor::Torfresma ? m_torfresma : m_wr; }
 
@@ -84,11 +73,6 @@ class TstEsteiraServidor : public QObject
     static peripherals::LinkTcpServidor *servidor(ExecucaoEsteira &execucao)
     {
         return dynamic_cast<LeitorServidorEsteira &>(execucao.thread->leitor()).ssServerAutomatizacao();
-    }
-
-    static bool processada(ExecucaoEsteira &execucao, qsizetype quantas)
-    {
-        return QTest::qWaitFor([&] { return execucao.caixas().size() >= quantas; }, espera);
     }
 
     // What the conveyor got after its first `antes` chunks, as "<connection> <text>" with the chunks of one
@@ -142,7 +126,7 @@ private slots:
             qPrintable(m_torfresma.erro));
         QVERIFY2(m_wr.iniciar(QStringLiteral(KORVA_SIM_WR), argumentos(m_portaWR)), qPrintable(m_wr.erro));
     }
-    void cleanupTestCase() { m_plant.reset(); }
+    void cleanupTestCase() { m_plant.descartar(); }
     void cleanup() { QCOMPARE(m_inesperados.tomar(), QStringList()); }
 
     // One conveyor text: what the box step gets, the row a refusal leaves, the answer the conveyor gets byte for
@@ -189,7 +173,7 @@ private slots:
         ExecucaoEsteira execucao;
         QVERIFY(iniciar(execucao, fornecedor));
         esteira.comando(comando);
-        QVERIFY(processada(execucao, 1));
+        QVERIFY(execucao.aguardarCaixas(1));
         QCOMPARE(execucao.caixas().first().leitura, leitura);
         QCOMPARE(execucao.caixas().first().erro, erro.texto);
         QTRY_VERIFY_WITH_TIMEOUT(execucao.log().contains(QStringLiteral("String Lida Atual = ") + leitura), espera);
@@ -202,7 +186,7 @@ private slots:
 
         // The next box is read as the conveyor sends it.
         esteira.comando(outraCaixa);
-        QVERIFY(processada(execucao, 2));
+        QVERIFY(execucao.aguardarCaixas(2));
         QCOMPARE(execucao.caixas().at(1).leitura, outraLeitura);
         QCOMPARE(execucao.caixas().at(1).erro, QString());
 
@@ -228,7 +212,7 @@ private slots:
         m_torfresma.comando(caixaBoa);
         m_torfresma.comando(caixaBoa);
         m_torfresma.comando(outraCaixa);
-        QVERIFY(processada(execucao, 2));
+        QVERIFY(execucao.aguardarCaixas(2));
         QTest::qWait(200);
         QCOMPARE(execucao.caixas().size(), 2);
         QCOMPARE(execucao.caixas().at(0).leitura, leituraBoa);
@@ -313,7 +297,7 @@ private slots:
         QCOMPARE(linhasNovas().size(), antes);
 
         m_torfresma.comando(caixaBoa);
-        QVERIFY(processada(execucao, 1));
+        QVERIFY(execucao.aguardarCaixas(1));
         const QString nova = ultimaConexao(m_torfresma);
         QVERIFY(nova != antiga);
         QCOMPARE(recebido(m_torfresma, respondidas, { gravada }), QStringList { nova + QLatin1Char(' ') + gravada });
@@ -361,7 +345,7 @@ private slots:
             enviar(numero);
         liberar();
 
-        QVERIFY(processada(execucao, FilaEsteira::Limite + 2));
+        QVERIFY(execucao.aguardarCaixas(FilaEsteira::Limite + 2));
         const QList<CaixaProcessada> caixas = execucao.caixas();
         for (int numero = 0; numero <= FilaEsteira::Limite; ++numero)
             QCOMPARE(caixas.at(numero).leitura, QStringLiteral("CAIXA-%1").arg(numero));
@@ -429,11 +413,7 @@ private slots:
         QFETCH(QString, falha);
         QFETCH(ErroCaixa, erro);
         QFETCH(QString, respostas);
-        m_plant.reset();
-        m_plant = createPlant(db::Engine(engine), true);
-        QVERIFY(m_plant);
-        m_plant->bindDataBase();
-        const auto outraPlanta = qScopeGuard([this] { m_plant.reset(); });
+        QVERIFY(m_plant.demo(engine));
         // Lines 3 and 4 of the demo.
         definirPorta(3, m_portaTorfresma);
         definirPorta(4, m_portaWR);
@@ -448,7 +428,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(servidor(execucao)->conexoes() >= 1, espera);
         esteira.comando(caixa);
         esteira.comando(falha);
-        QVERIFY(processada(execucao, 2));
+        QVERIFY(execucao.aguardarCaixas(2));
         QCOMPARE(execucao.caixas().first().leitura, leitura);
         QCOMPARE(execucao.caixas().last().erro, erro.texto);
         QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), antes + 1, espera);

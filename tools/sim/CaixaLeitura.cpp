@@ -22,4 +22,14 @@ QString leituraDaCaixa(const QStringList &campos)
         + QString::number(std::llround(quilos * 1000)) + QLatin1Char('g');
 }
 
+PerfilEsteira perfilLeitura(const QString &nome, std::function<QString(int n)> falha)
+{
+    PerfilEsteira perfil;
+    perfil.nome = nome;
+    perfil.camposCaixa = QStringLiteral("<product> <pre-label> <pieces> <kg>");
+    perfil.caixa = leituraDaCaixa;
+    perfil.falha = std::move(falha);
+    return perfil;
+}
+
 } // namespace korva::sim
