@@ -53,6 +53,8 @@ void LeitorAplipack::VerificarPerifericos(ExecucaoEstacao &execucao)
     framer()->anexar(m_cliente);
 
     pausaAntesDeAbrir();
+    if (!portaValida(porta))
+        return;
     m_cliente->setEndereco(host, quint16(porta));
     m_ativa = true;
     if (!m_cliente->abrir())

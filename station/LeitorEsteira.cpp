@@ -63,6 +63,14 @@ void LeitorEsteira::pausaAntesDeAbrir()
     QThread::msleep(250);
 }
 
+bool LeitorEsteira::portaValida(int porta)
+{
+    if (porta > 0 && porta <= 65535)
+        return true;
+    avisarFalhaAbertura(QStringLiteral("Porta inválida: ") + QString::number(porta));
+    return false;
+}
+
 void LeitorEsteira::avisarFalhaAbertura(const QString &erro)
 {
     peripherals::avisar({ QStringLiteral("Não foi possível abrir a porta de comunicação \"") + erro });

@@ -44,6 +44,8 @@ protected:
     static void pausaAntesDeAbrir();
     // GUI thread: the operator is told the conveyor's connection could not be opened; the station goes on.
     static void avisarFalhaAbertura(const QString &erro);
+    // GUI thread: whether the line's port is a TCP port; the operator is told when it is not.
+    static bool portaValida(int porta);
 
     ContextoEstacao &m_contexto;
 

@@ -48,10 +48,8 @@ void LeitorServidorEsteira::VerificarPerifericos(ExecucaoEstacao &execucao)
     });
 
     pausaAntesDeAbrir();
-    if (porta <= 0 || porta > 65535) {
-        avisarFalhaAbertura(QStringLiteral("Porta inválida: ") + QString::number(porta));
+    if (!portaValida(porta))
         return;
-    }
     m_servidor->setPorta(quint16(porta));
     QString erro;
     const auto conexao = QObject::connect(

@@ -359,15 +359,25 @@ private slots:
             QStringLiteral("CAIXA-%1").arg(FilaEsteira::Limite + 1));
     }
 
-    // The port is taken: the operator is warned with the system's reason, and the thread runs anyway.
-    void portaOcupada_data() { addEngineRows(); }
-    void portaOcupada()
+    // The port cannot be opened (another program holds it, or the line has none): the operator is warned with
+    // the reason, and the thread runs anyway.
+    void portaNaoAbre_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("ocupada");
+        for (const auto &[nome, engine] : motores()) {
+            QTest::newRow(qPrintable(nome + QStringLiteral(", port taken"))) << engine << true;
+            QTest::newRow(qPrintable(nome + QStringLiteral(", no port"))) << engine << false;
+        }
+    }
+    void portaNaoAbre()
     {
         QFETCH(int, engine);
+        QFETCH(bool, ocupada);
         QVERIFY(planta(engine));
         QTcpServer ocupante;
         QVERIFY(ocupante.listen(QHostAddress::Any, 0));
-        definirPorta(LinhasEsteira::WR, ocupante.serverPort());
+        definirPorta(LinhasEsteira::WR, ocupada ? ocupante.serverPort() : 0);
         const auto restaurar = qScopeGuard([this] { definirPorta(LinhasEsteira::WR, m_portaWR); });
 
         AvisosGravados avisos;
@@ -375,9 +385,12 @@ private slots:
         QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
         const QList<peripherals::AvisoPeriferico> vistos = avisos.tomarAvisos();
         QCOMPARE(vistos.size(), 1);
-        QVERIFY2(vistos.first().texto.startsWith(QStringLiteral("Não foi possível abrir a porta de comunicação \""))
-                && vistos.first().texto.size() > 48,
-            qPrintable(vistos.first().texto));
+        const QString inicio = QStringLiteral("Não foi possível abrir a porta de comunicação \"");
+        if (ocupada)
+            QVERIFY2(vistos.first().texto.startsWith(inicio) && vistos.first().texto.size() > inicio.size(),
+                qPrintable(vistos.first().texto));
+        else
+            QCOMPARE(vistos.first().texto, inicio + QStringLiteral("Porta inválida: 0"));
         QCOMPARE(vistos.first().titulo, QStringLiteral(".:: Advertência ::."));
         QVERIFY(execucao.thread->isRunning());
     }
