@@ -245,7 +245,10 @@ private slots:
 
         ExecucaoEsteira execucao;
         QVERIFY(iniciar(execucao, fornecedor));
-        execucao.estado->excecao = mensagem;
+        {
+            QMutexLocker trava(&execucao.estado->mutex);
+            execucao.estado->excecao = mensagem;
+        }
         esteira.comando(caixaBoa);
         QTRY_VERIFY_WITH_TIMEOUT(execucao.thread.isNull(), espera);
         QVERIFY(execucao.contexto->vErroThread);
