@@ -54,7 +54,11 @@ bool LinkTcpServidor::escrever(const QByteArray &dados, quint64 origem)
     QTcpSocket *cliente = m_clientes.value(origem);
     if (!cliente || cliente->state() != QAbstractSocket::ConnectedState)
         return false;
-    return cliente->write(dados) == dados.size();
+    if (cliente->write(dados) != dados.size())
+        return false;
+    // Handed to the system now: an answer followed at once by the link's closing still goes out.
+    cliente->flush();
+    return true;
 }
 
 void LinkTcpServidor::aceitar()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the demo plant on the embedded default (SQLite) when it is missing,
 # starts the simulated scale and barcode reader of the demo's serial line (tools/sim/demo-serial.sh: COM1 and COM2
-# on socat pseudo-terminal pairs) and the simulated network label printer the demo's stations print to (port 9100;
-# each label kept as a file in $run/etiquetas), and opens the station window through korva-host. The simulated
-# devices stop when the host exits. Extra arguments go to korva-host (see korva-host --help).
+# on socat pseudo-terminal pairs), the simulated conveyors of its TCP lines 1, 3 and 4 (tools/sim/demo-esteiras.sh)
+# and the simulated network label printer the demo's stations print to (port 9100; each label kept as a file in
+# $run/etiquetas), and opens the station window through korva-host. The simulated devices stop when the host exits.
+# Extra arguments go to korva-host (see korva-host --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,9 +24,12 @@ devices=$!
 printer_log="$run/impressora.log"
 ./build/bin/korva-sim-impressora --tcp 9100 --pasta "$run/etiquetas" >"$printer_log" 2>&1 </dev/null &
 printer=$!
+conveyors_log="$run/demo-esteiras.log"
+bash tools/sim/demo-esteiras.sh build/bin >"$conveyors_log" 2>&1 &
+conveyors=$!
 stop_devices() {
-    kill "$devices" "$printer" 2>/dev/null || true
-    wait "$devices" "$printer" 2>/dev/null || true
+    kill "$devices" "$printer" "$conveyors" 2>/dev/null || true
+    wait "$devices" "$printer" "$conveyors" 2>/dev/null || true
 }
 trap stop_devices EXIT
 
@@ -52,6 +56,18 @@ if grep -q PRONTO "$printer_log"; then
 else
     cat "$printer_log" >&2
     echo "The simulated label printer did not start (port 9100 taken?); labels will fail to print." >&2
+fi
+
+for _ in $(seq 1 100); do
+    grep -q 'conveyors ready' "$conveyors_log" && break
+    kill -0 "$conveyors" 2>/dev/null || break
+    sleep 0.1
+done
+if grep -q 'conveyors ready' "$conveyors_log"; then
+    sed 's/^/  /' "$conveyors_log" >&2
+else
+    cat "$conveyors_log" >&2
+    echo "The simulated conveyors did not start (ports 9101, 9103, 9104 taken?); lines 1, 3 and 4 run without them." >&2
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

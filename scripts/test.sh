@@ -42,7 +42,7 @@ cmake --build build-tsan -j"$jobs" --target "${threaded[@]}"
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0" \
     ctest --test-dir build-tsan -L threads --output-on-failure -j1
 
-echo "== fuzzing the device texts, the weight interpreter and the label format models (libFuzzer, bounded) =="
+echo "== fuzzing the device and conveyor texts, the weight interpreter and the label format models (libFuzzer, bounded) =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVA_FUZZ=ON -DKORVA_FUZZ_SECONDS=30 >/dev/null
 cmake --build build-fuzz -j"$jobs" --target korva_fuzz_targets
 ctest --test-dir build-fuzz -R '^fuzz_' --output-on-failure

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilaEsteira.h"
 #include "ImpressaoErro.h"
 #include "TextoDispositivo.h"
 #include "UltimoValor.h"
@@ -38,25 +39,23 @@ private:
 // its thread still finishes a box leaves everything the thread uses alive until the thread has ended.
 struct ContextoEstacao
 {
-    // Receive fields: latest texts from the bar-code reader's and the scale's serial ports, the network scale, the
-    // Aplipack connection, and the Torfresma or WR Automação connection.
+    // Receive fields: latest texts from the bar-code reader's and the scale's serial ports and the network scale;
+    // every text, framed, from the Aplipack connection and from the Torfresma or WR Automação connections.
     UltimoValor vRetornoComPortLeitor;
     UltimoValor vRetornoComPortBalanca;
     UltimoValor vRetornossClientBalanca;
-    UltimoValor vRetornossClientAutomatizacao;
-    UltimoValor vRetornossServerAutomatizacao;
-    // Last conveyor message already handled.
+    FilaEsteira vRetornossClientAutomatizacao;
+    FilaEsteira vRetornossServerAutomatizacao;
+    // The conveyor text last taken for processing: a conveyor's text is taken only when it differs. It lives with
+    // the window, so a text taken before a restart of the thread is not taken again after it.
     Guardado<QString> vControleValor;
 
     // The receive handlers: what the station does with data a peripheral delivers.
     void DataPacketLeitorPacket(const QString &pacote) { vRetornoComPortLeitor.definir(peripherals::aparar(pacote)); }
     void DataPacketBalancaPacket(const QString &pacote) { vRetornoComPortBalanca.definir(peripherals::aparar(pacote)); }
     void ssClientBalancaRead(const QString &texto) { vRetornossClientBalanca.definir(texto); }
-    void ssClientAutomatizacaoRead(const QString &texto)
-    {
-        vRetornossClientAutomatizacao.definir(peripherals::aparar(texto));
-    }
-    void ssServerAutomatizacaoClientRead(const QString &texto) { vRetornossServerAutomatizacao.definir(texto); }
+    void ssClientAutomatizacaoRead(const TextoEsteira &texto) { vRetornossClientAutomatizacao.adicionar(texto); }
+    void ssServerAutomatizacaoClientRead(const TextoEsteira &texto) { vRetornossServerAutomatizacao.adicionar(texto); }
 
     // Raised by the thread when it ends because of an error; read by the window once the thread has ended.
     std::atomic<bool> vErroThread { false };

@@ -4,7 +4,9 @@
 #include "Espera.h"
 #include "ExecucaoEstacao.h"
 #include "Fornecedor.h"
+#include "LeitorAplipack.h"
 #include "LeitorSerial.h"
+#include "LeitorServidorEsteira.h"
 
 namespace korva::station {
 
@@ -50,7 +52,11 @@ std::unique_ptr<LeitorCaixa> criarLeitorFornecedor(ExecucaoEstacao &execucao, Co
         execucao.vEsteira = fornecedorDeTodas(execucao.vEsteira);
     if (!fornecedorDeEsteira(execucao.vEsteira))
         return std::make_unique<LeitorSerial>(contexto);
-    // The conveyor suppliers' exchanges plug in here, one reader per supplier.
+    if (execucao.vEsteira == Fornecedor::Aplipack)
+        return std::make_unique<LeitorAplipack>(contexto);
+    if (execucao.vEsteira == Fornecedor::Torfresma || execucao.vEsteira == Fornecedor::WRAutomacao)
+        return std::make_unique<LeitorServidorEsteira>(contexto, execucao.vEsteira);
+    // The OPC conveyor's exchanges plug in here.
     return std::make_unique<LeitorSemDispositivo>();
 }
 

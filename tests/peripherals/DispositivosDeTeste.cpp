@@ -102,8 +102,21 @@ bool Simulador::iniciar(const QString &programa, const QStringList &argumentos)
         erro = QStringLiteral("simulator not ready: ") + QString::fromLocal8Bit(linha);
         return false;
     }
-    m_porta = quint16(linha.mid(6).trimmed().toUInt());
+    const qsizetype fim = linha.indexOf('\n');
+    m_pendente = linha.mid(fim + 1);
+    m_porta = quint16(linha.left(fim).mid(6).trimmed().toUInt());
     return true;
+}
+
+QStringList Simulador::saida()
+{
+    m_pendente += m_processo.readAllStandardOutput();
+    qsizetype fim;
+    while ((fim = m_pendente.indexOf('\n')) >= 0) {
+        m_saida << QString::fromLocal8Bit(m_pendente.left(fim));
+        m_pendente.remove(0, fim + 1);
+    }
+    return m_saida;
 }
 
 void Simulador::comando(const QString &linha)

@@ -41,11 +41,15 @@ public:
     // The TCP port a simulator listening on port 0 picked.
     quint16 porta() const { return m_porta; }
     void comando(const QString &linha);
+    // The whole lines it printed after "PRONTO", as far as they have arrived.
+    QStringList saida();
     QString erro;
 
 private:
     QProcess m_processo;
     quint16 m_porta = 0;
+    QByteArray m_pendente;
+    QStringList m_saida;
 };
 
 // Records the device warnings while it lives, in place of the message window.

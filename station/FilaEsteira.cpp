@@ -1,0 +1,77 @@
+#include "FilaEsteira.h"
+
+namespace korva::station {
+
+namespace {
+
+// The log lines waiting are few (one per connection change); past this many the oldest go.
+constexpr qsizetype limiteAvisos = 32;
+
+} // namespace
+
+bool FilaEsteira::adicionar(TextoEsteira texto)
+{
+    bool coube = true;
+    {
+        std::lock_guard trava(m_mutex);
+        if (m_textos < Limite) {
+            m_entradas.push_back({ std::move(texto), 0 });
+            ++m_textos;
+        } else if (!m_entradas.empty() && m_entradas.back().perdidos > 0) {
+            ++m_entradas.back().perdidos;
+            coube = false;
+        } else {
+            m_entradas.push_back({ std::move(texto), 1 });
+            coube = false;
+        }
+    }
+    m_condicao.notify_all();
+    return coube;
+}
+
+void FilaEsteira::avisar(const QString &mensagem)
+{
+    {
+        std::lock_guard trava(m_mutex);
+        m_avisos.append(mensagem);
+        while (m_avisos.size() > limiteAvisos)
+            m_avisos.removeFirst();
+    }
+    m_condicao.notify_all();
+}
+
+FilaEsteira::Retirada FilaEsteira::esperar(std::stop_token parada)
+{
+    std::unique_lock trava(m_mutex);
+    Retirada retirada;
+    // A stop leaves what is queued for the next run of the station.
+    if (!m_condicao.wait(trava, parada, [this] { return !m_entradas.empty() || !m_avisos.isEmpty(); })
+        || parada.stop_requested())
+        return retirada;
+    retirada.avisos = std::exchange(m_avisos, {});
+    if (!m_entradas.empty()) {
+        Entrada entrada = std::move(m_entradas.front());
+        m_entradas.pop_front();
+        if (entrada.perdidos == 0)
+            --m_textos;
+        retirada.texto = std::move(entrada.texto);
+        retirada.perdidos = entrada.perdidos;
+    }
+    return retirada;
+}
+
+qsizetype FilaEsteira::tamanho() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_textos;
+}
+
+void FilaEsteira::limpar()
+{
+    std::lock_guard trava(m_mutex);
+    m_entradas.clear();
+    m_textos = 0;
+    m_avisos.clear();
+}
+
+} // namespace korva::station

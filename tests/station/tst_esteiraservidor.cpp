@@ -1,0 +1,476 @@
+// The Torfresma and WR Automação conveyors end to end: the station's reading thread listens on loopback, the
+// simulated conveyors connect to it, send their texts and print the answers they get, on a real plant of each
+// engine. The box step records what the reading hands it (a box it does not refuse counts as recorded).
+
+#include "AvisoPeriferico.h"
+#include "CatalogoErros.h"
+#include "EsteiraTeste.h"
+#include "Fornecedor.h"
+#include "LeitorServidorEsteira.h"
+#include "LinkTcpServidor.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+
+Q_DECLARE_METATYPE(korva::station::ErroCaixa)
+
+using namespace korva;
+using namespace korva::station;
+using namespace korva::test;
+
+namespace {
+
+constexpr int espera = 20000;
+
+const QString caixaBoa = QStringLiteral("caixa 1234 57 12 12.5");
+const QString leituraBoa = QStringLiteral("0000012340000000057R1012%12500g");
+const QString outraCaixa = QStringLiteral("caixa 123 57 12 7.25");
+const QString outraLeitura = QStringLiteral("0000001230000000057R1012%7250g");
+const QString gravada = QStringLiteral("200: Transação OK");
+
+// The number of the simulator's newest connection (it numbers them from 1 for its whole life).
+QString ultimaConexao(Simulador &esteira)
+{
+    const QStringList conectados = esteira.saida().filter(QRegularExpression(QStringLiteral("^CONECTADO ")));
+    return conectados.isEmpty() ? QString() : conectados.last().section(QLatin1Char(' '), 1);
+}
+
+QString descricao(const QString &fornecedor)
+{
+    return fornecedor == Fornecedor::Torfresma ? QStringLiteral("Linha Torfresma") : QStringLiteral("Linha WR");
+}
+
+} // namespace
+
+class TstEsteiraServidor : public QObject
+{
+    Q_OBJECT
+
+    ErrosInesperados m_inesperados;
+    quint16 m_portaTorfresma = 0;
+    quint16 m_portaWR = 0;
+    Simulador m_torfresma;
+    Simulador m_wr;
+    PlantaEsteiras m_plant;
+
+    bool planta(int engine) { return m_plant.usar(engine, portaLivre(), m_portaTorfresma, m_portaWR); }
+
+    Simulador &simulador(const QString &fornecedor) { return fornecedor == Fornecedor::Torfresma ? m_torfresma : m_wr; }
+
+    // A run on the supplier's line, once its conveyor has connected.
+    static bool iniciar(ExecucaoEsteira &execucao, const QString &fornecedor, int conexoes = 1)
+    {
+        if (!execucao.iniciar(descricao(fornecedor)))
+            return false;
+        return QTest::qWaitFor([&] { return servidor(execucao)->conexoes() >= conexoes; }, espera);
+    }
+
+    static peripherals::LinkTcpServidor *servidor(ExecucaoEsteira &execucao)
+    {
+        return dynamic_cast<LeitorServidorEsteira &>(execucao.thread->leitor()).ssServerAutomatizacao();
+    }
+
+    // What the conveyor got after its first `antes` chunks, as "<connection> <text>" with the chunks of one
+    // connection joined (answers carry no delimiter, so TCP may merge two), once the texts are as long as
+    // `esperado`'s.
+    static QStringList recebido(Simulador &esteira, qsizetype antes, const QStringList &esperado)
+    {
+        const qsizetype tamanho = esperado.join(QString()).size();
+        QStringList juntas;
+        const auto juntar = [&] {
+            juntas.clear();
+            qsizetype lido = 0;
+            for (const QString &resposta : respostas(esteira).mid(antes)) {
+                const QString conexao = resposta.section(QLatin1Char(' '), 0, 0);
+                const QString texto = resposta.section(QLatin1Char(' '), 1);
+                lido += texto.size();
+                if (!juntas.isEmpty() && juntas.last().section(QLatin1Char(' '), 0, 0) == conexao)
+                    juntas.last() += texto;
+                else
+                    juntas << conexao + QLatin1Char(' ') + texto;
+            }
+            return lido >= tamanho;
+        };
+        // Fewer answers than awaited show in the comparison that follows.
+        (void)QTest::qWaitFor(juntar, espera);
+        return juntas;
+    }
+
+    // The same, without the connections.
+    static QString textoRecebido(Simulador &esteira, qsizetype antes, const QStringList &esperado)
+    {
+        QString texto;
+        for (const QString &resposta : recebido(esteira, antes, esperado))
+            texto += resposta.section(QLatin1Char(' '), 1);
+        return texto;
+    }
+
+private slots:
+    // The conveyors start before the test has threads (the thread sanitizer cannot follow a fork among threads);
+    // they keep trying to connect to their ports, where each run of the station listens.
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        m_portaTorfresma = portaLivre();
+        m_portaWR = portaLivre();
+        const auto argumentos = [](quint16 porta) {
+            return QStringList { QStringLiteral("--porta"), QString::number(porta), QStringLiteral("--reconexao"),
+                QStringLiteral("100") };
+        };
+        QVERIFY2(m_torfresma.iniciar(QStringLiteral(KORVA_SIM_TORFRESMA), argumentos(m_portaTorfresma)),
+            qPrintable(m_torfresma.erro));
+        QVERIFY2(m_wr.iniciar(QStringLiteral(KORVA_SIM_WR), argumentos(m_portaWR)), qPrintable(m_wr.erro));
+    }
+    void cleanupTestCase() { m_plant.descartar(); }
+    void cleanup() { QCOMPARE(m_inesperados.tomar(), QStringList()); }
+
+    // One conveyor text: what the box step gets, the row a refusal leaves, the answer the conveyor gets byte for
+    // byte in Latin-1 (the answers compared are the simulator's bytes read as Latin-1), and the next box read.
+    void textoDaEsteira_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("fornecedor");
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("leitura");
+        QTest::addColumn<ErroCaixa>("erro");
+        for (const auto &[nome, engine] : motores()) {
+            const auto caso
+                = [&, nome = nome, engine = engine](const QString &fornecedor, const char *titulo) -> QTestData & {
+                return QTest::newRow(qPrintable(
+                           nome + QStringLiteral(", ") + fornecedor + QStringLiteral(", ") + QLatin1String(titulo)))
+                    << engine << fornecedor;
+            };
+            const QString torfresma = Fornecedor::Torfresma;
+            const QString wr = Fornecedor::WRAutomacao;
+            caso(torfresma, "box") << caixaBoa << leituraBoa << ErroCaixa();
+            caso(torfresma, "ERRO1") << QStringLiteral("falha 1") << QStringLiteral("ERRO1") << Erros::ERROR_0024;
+            caso(torfresma, "ERRO2") << QStringLiteral("falha 2") << QStringLiteral("ERRO2") << Erros::ERROR_0025;
+            caso(torfresma, "ERRO3") << QStringLiteral("falha 3") << QStringLiteral("ERRO3") << Erros::ERROR_0026;
+            caso(torfresma, "ERRO4") << QStringLiteral("falha 4") << QStringLiteral("ERRO4") << Erros::ERROR_0027;
+            caso(torfresma, "marker inside a text")
+                << QStringLiteral("texto 00ERRO2;leitor") << QStringLiteral("00ERRO2;leitor") << Erros::ERROR_0025;
+            caso(wr, "box") << caixaBoa << leituraBoa << ErroCaixa();
+            caso(wr, "NO READ") << QStringLiteral("falha") << QStringLiteral("NO READ") << Erros::ERROR_0028;
+        }
+    }
+    void textoDaEsteira()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, fornecedor);
+        QFETCH(QString, comando);
+        QFETCH(QString, leitura);
+        QFETCH(ErroCaixa, erro);
+        QVERIFY(planta(engine));
+        Simulador &esteira = simulador(fornecedor);
+        const qsizetype antes = linhasNovas().size();
+        const qsizetype respondidas = respostas(esteira).size();
+
+        ExecucaoEsteira execucao;
+        QVERIFY(iniciar(execucao, fornecedor));
+        esteira.comando(comando);
+        QVERIFY(execucao.aguardarCaixas(1));
+        QCOMPARE(execucao.caixas().first().leitura, leitura);
+        QCOMPARE(execucao.caixas().first().erro, erro.texto);
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.log().contains(QStringLiteral("String Lida Atual = ") + leitura), espera);
+        QVERIFY(execucao.log().contains(QStringLiteral("FStringAnterior   = ")));
+        if (!erro.vazio()) {
+            QTRY_COMPARE_WITH_TIMEOUT(linhasNovas().size(), antes + 1, espera);
+            QCOMPARE(ultimaMensagem(), erro.texto);
+            QCOMPARE(linhasNovas().last().value(QStringLiteral("string_plc")).toString(), leitura);
+        }
+
+        // The next box is read as the conveyor sends it.
+        esteira.comando(outraCaixa);
+        QVERIFY(execucao.aguardarCaixas(2));
+        QCOMPARE(execucao.caixas().at(1).leitura, outraLeitura);
+        QCOMPARE(execucao.caixas().at(1).erro, QString());
+
+        if (fornecedor == Fornecedor::Torfresma) {
+            const QString primeira = erro.vazio() ? gravada : QStringLiteral("400: ") + erro.texto;
+            QCOMPARE(textoRecebido(esteira, respondidas, { primeira, gravada }), primeira + gravada);
+        } else {
+            // WR Automação hears only of a broken cycle.
+            QTest::qWait(300);
+            QCOMPARE(respostas(esteira).size(), respondidas);
+        }
+    }
+
+    // A string equal to the one last taken is not processed again, and not answered again.
+    void textoRepetido_data() { addEngineRows(); }
+    void textoRepetido()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const qsizetype respondidas = respostas(m_torfresma).size();
+        ExecucaoEsteira execucao;
+        QVERIFY(iniciar(execucao, Fornecedor::Torfresma));
+        m_torfresma.comando(caixaBoa);
+        m_torfresma.comando(caixaBoa);
+        m_torfresma.comando(outraCaixa);
+        QVERIFY(execucao.aguardarCaixas(2));
+        QTest::qWait(200);
+        QCOMPARE(execucao.caixas().size(), 2);
+        QCOMPARE(execucao.caixas().at(0).leitura, leituraBoa);
+        QCOMPARE(execucao.caixas().at(1).leitura, outraLeitura);
+        QCOMPARE(textoRecebido(m_torfresma, respondidas, { gravada, gravada }), gravada + gravada);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            execucao.log().count(QStringLiteral("Texto repetido da esteira ignorado: ") + leituraBoa), 1, espera);
+    }
+
+    // A cycle broken by an unexpected error answers "500: " with the error and its message, on both conveyors,
+    // and ends the run with its row.
+    void cicloInterrompido_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("fornecedor");
+        for (const auto &[nome, engine] : motores()) {
+            for (const QString &fornecedor : { Fornecedor::Torfresma, Fornecedor::WRAutomacao })
+                QTest::newRow(qPrintable(nome + QStringLiteral(", ") + fornecedor)) << engine << fornecedor;
+        }
+    }
+    void cicloInterrompido()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, fornecedor);
+        QVERIFY(planta(engine));
+        Simulador &esteira = simulador(fornecedor);
+        const qsizetype respondidas = respostas(esteira).size();
+        const QString mensagem = QStringLiteral("sem conexão com o banco");
+        const QString esperado = Erros::ERROR_9999_com(mensagem).texto;
+
+        ExecucaoEsteira execucao;
+        QVERIFY(iniciar(execucao, fornecedor));
+        {
+            QMutexLocker trava(&execucao.estado->mutex);
+            execucao.estado->excecao = mensagem;
+        }
+        esteira.comando(caixaBoa);
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.thread.isNull(), espera);
+        QVERIFY(execucao.contexto->vErroThread);
+        QCOMPARE(ultimaMensagem(), esperado);
+        QCOMPARE(textoRecebido(esteira, respondidas, { QStringLiteral("500: ") + esperado }),
+            QStringLiteral("500: ") + esperado);
+    }
+
+    // The conveyor comes back on a new connection while the old one still looks open: the answer goes where the
+    // box came from, not to the first connection.
+    void respostaNaConexaoDoTexto_data() { addEngineRows(); }
+    void respostaNaConexaoDoTexto()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const qsizetype respondidas = respostas(m_torfresma).size();
+        ExecucaoEsteira execucao;
+        QVERIFY(iniciar(execucao, Fornecedor::Torfresma));
+        QTRY_VERIFY_WITH_TIMEOUT(!ultimaConexao(m_torfresma).isEmpty(), espera);
+        const QString antiga = ultimaConexao(m_torfresma);
+        m_torfresma.comando(QStringLiteral("nova-conexao"));
+        QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 2, espera);
+        QTRY_VERIFY_WITH_TIMEOUT(ultimaConexao(m_torfresma) != antiga, espera);
+        m_torfresma.comando(QStringLiteral("falha 3"));
+        // "ç" and "õ" of the error text travel as the single bytes E7 and F5.
+        const QString resposta = QStringLiteral("400: ") + Erros::ERROR_0026.texto;
+        QCOMPARE(recebido(m_torfresma, respondidas, { resposta }),
+            QStringList { ultimaConexao(m_torfresma) + QLatin1Char(' ') + resposta });
+        QCOMPARE(servidor(execucao)->conexoes(), 2);
+    }
+
+    // The conveyor restarts: the station keeps listening, the diagnostic log tells the loss and the return once
+    // each, no row is written meanwhile, and the next box is read and answered on the new connection.
+    void esteiraReinicia_data() { addEngineRows(); }
+    void esteiraReinicia()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const qsizetype antes = linhasNovas().size();
+        const qsizetype respondidas = respostas(m_torfresma).size();
+        ExecucaoEsteira execucao;
+        QVERIFY(iniciar(execucao, Fornecedor::Torfresma));
+        QTRY_VERIFY_WITH_TIMEOUT(!ultimaConexao(m_torfresma).isEmpty(), espera);
+        const QString antiga = ultimaConexao(m_torfresma);
+        m_torfresma.comando(QStringLiteral("reiniciar 500"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            execucao.log().filter(QStringLiteral("Esteira Torfresma conectada")).size(), 2, espera);
+        QCOMPARE(execucao.log().filter(QStringLiteral("Esteira Torfresma desconectada")).size(), 1);
+        QCOMPARE(linhasNovas().size(), antes);
+
+        m_torfresma.comando(caixaBoa);
+        QVERIFY(execucao.aguardarCaixas(1));
+        const QString nova = ultimaConexao(m_torfresma);
+        QVERIFY(nova != antiga);
+        QCOMPARE(recebido(m_torfresma, respondidas, { gravada }), QStringList { nova + QLatin1Char(' ') + gravada });
+    }
+
+    // Texts beyond the queue's bound while a box is being recorded are not dropped unseen: each one that fitted is
+    // read in order, and those that did not become one refused box with their count and the first of them.
+    void filaCheia_data() { addEngineRows(); }
+    void filaCheia()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const qsizetype antes = linhasNovas().size();
+        std::mutex mutex;
+        std::condition_variable condicao;
+        bool dentro = false;
+        bool liberado = false;
+
+        ExecucaoEsteira execucao;
+        const auto liberar = [&] {
+            {
+                std::lock_guard trava(mutex);
+                liberado = true;
+            }
+            condicao.notify_all();
+        };
+        // A failing check must not leave the thread held in the box step.
+        const auto soltar = qScopeGuard(liberar);
+        execucao.estado->antes = [&] {
+            std::unique_lock trava(mutex);
+            dentro = true;
+            condicao.notify_all();
+            condicao.wait(trava, [&] { return liberado; });
+        };
+        QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
+        const auto enviar = [&](int numero) {
+            execucao.contexto->ssServerAutomatizacaoClientRead({ QStringLiteral("CAIXA-%1").arg(numero), 1, 0 });
+        };
+        enviar(0);
+        {
+            std::unique_lock trava(mutex);
+            QVERIFY(condicao.wait_for(trava, std::chrono::milliseconds(espera), [&] { return dentro; }));
+        }
+        for (int numero = 1; numero <= FilaEsteira::Limite + 3; ++numero)
+            enviar(numero);
+        liberar();
+
+        QVERIFY(execucao.aguardarCaixas(FilaEsteira::Limite + 2));
+        const QList<CaixaProcessada> caixas = execucao.caixas();
+        for (int numero = 0; numero <= FilaEsteira::Limite; ++numero)
+            QCOMPARE(caixas.at(numero).leitura, QStringLiteral("CAIXA-%1").arg(numero));
+        const QString perda
+            = Erros::ERROR_9999_com(QStringLiteral("Fila da esteira cheia: 3 texto(s) recebido(s) e não processado(s)"))
+                  .texto;
+        QCOMPARE(caixas.last().erro, perda);
+        QTRY_COMPARE_WITH_TIMEOUT(linhasNovas().size(), antes + 1, espera);
+        QCOMPARE(ultimaMensagem(), perda);
+        QCOMPARE(linhasNovas().last().value(QStringLiteral("string_plc")).toString(),
+            QStringLiteral("CAIXA-%1").arg(FilaEsteira::Limite + 1));
+    }
+
+    // The port cannot be opened (another program holds it, or the line has none): the operator is warned with
+    // the reason, and the thread runs anyway.
+    void portaNaoAbre_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("ocupada");
+        for (const auto &[nome, engine] : motores()) {
+            QTest::newRow(qPrintable(nome + QStringLiteral(", port taken"))) << engine << true;
+            QTest::newRow(qPrintable(nome + QStringLiteral(", no port"))) << engine << false;
+        }
+    }
+    void portaNaoAbre()
+    {
+        QFETCH(int, engine);
+        QFETCH(bool, ocupada);
+        QVERIFY(planta(engine));
+        QTcpServer ocupante;
+        QVERIFY(ocupante.listen(QHostAddress::Any, 0));
+        definirPorta(LinhasEsteira::WR, ocupada ? ocupante.serverPort() : 0);
+        const auto restaurar = qScopeGuard([this] { definirPorta(LinhasEsteira::WR, m_portaWR); });
+
+        AvisosGravados avisos;
+        ExecucaoEsteira execucao;
+        QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
+        const QList<peripherals::AvisoPeriferico> vistos = avisos.tomarAvisos();
+        QCOMPARE(vistos.size(), 1);
+        const QString inicio = QStringLiteral("Não foi possível abrir a porta de comunicação \"");
+        if (ocupada)
+            QVERIFY2(vistos.first().texto.startsWith(inicio) && vistos.first().texto.size() > inicio.size(),
+                qPrintable(vistos.first().texto));
+        else
+            QCOMPARE(vistos.first().texto, inicio + QStringLiteral("Porta inválida: 0"));
+        QCOMPARE(vistos.first().titulo, QStringLiteral(".:: Advertência ::."));
+        QVERIFY(execucao.thread->isRunning());
+    }
+
+    // The demo plant's Torfresma and WR Automação lines with the simulated conveyors, as the demo runs them (the
+    // ports aside): a box on a free pre-label and the conveyor's failure, with the answers each conveyor gets.
+    void demo_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("fornecedor");
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<QString>("leitura");
+        QTest::addColumn<QString>("falha");
+        QTest::addColumn<ErroCaixa>("erro");
+        QTest::addColumn<QString>("respostas");
+        for (const auto &[nome, engine] : motores()) {
+            QTest::newRow(qPrintable(nome + QStringLiteral(", line 3, Torfresma")))
+                << engine << Fornecedor::Torfresma << QStringLiteral("caixa 1005 30004 12 10.4")
+                << QStringLiteral("0000010050000030004R1012%10400g") << QStringLiteral("falha 3") << Erros::ERROR_0026
+                << gravada + QStringLiteral("400: ") + Erros::ERROR_0026.texto;
+            QTest::newRow(qPrintable(nome + QStringLiteral(", line 4, WR Automação")))
+                << engine << Fornecedor::WRAutomacao << QStringLiteral("caixa 1003 40004 12 12.45")
+                << QStringLiteral("0000010030000040004R1012%12450g") << QStringLiteral("falha") << Erros::ERROR_0028
+                << QString();
+        }
+    }
+    void demo()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, fornecedor);
+        QFETCH(QString, caixa);
+        QFETCH(QString, leitura);
+        QFETCH(QString, falha);
+        QFETCH(ErroCaixa, erro);
+        QFETCH(QString, respostas);
+        QVERIFY(m_plant.demo(engine));
+        // Lines 3 and 4 of the demo.
+        definirPorta(3, m_portaTorfresma);
+        definirPorta(4, m_portaWR);
+        Simulador &esteira = simulador(fornecedor);
+        const qsizetype respondidas = ::respostas(esteira).size();
+        const qsizetype antes = linhasProducaoAutomatica().size();
+
+        ExecucaoEsteira execucao;
+        QVERIFY(
+            execucao.iniciar(fornecedor == Fornecedor::Torfresma ? QStringLiteral("Linha 03 - Esteira Torfresma")
+                                                                 : QStringLiteral("Linha 04 - Esteira WR Automação")));
+        QTRY_VERIFY_WITH_TIMEOUT(servidor(execucao)->conexoes() >= 1, espera);
+        esteira.comando(caixa);
+        esteira.comando(falha);
+        QVERIFY(execucao.aguardarCaixas(2));
+        QCOMPARE(execucao.caixas().first().leitura, leitura);
+        QCOMPARE(execucao.caixas().last().erro, erro.texto);
+        QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), antes + 1, espera);
+        QCOMPARE(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString(), erro.texto);
+        if (respostas.isEmpty()) {
+            QTest::qWait(300);
+            QCOMPARE(::respostas(esteira).size(), respondidas);
+        } else {
+            QCOMPARE(textoRecebido(esteira, respondidas, { respostas }), respostas);
+        }
+    }
+
+    // Stopped while it waits for the conveyor: it ends at once, reading and recording nothing.
+    void pararAguardando_data() { addEngineRows(); }
+    void pararAguardando()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const qsizetype antes = linhasNovas().size();
+        ExecucaoEsteira execucao;
+        QVERIFY(iniciar(execucao, Fornecedor::Torfresma));
+        QVERIFY(execucao.parar());
+        QVERIFY(execucao.caixas().isEmpty());
+        QCOMPARE(linhasNovas().size(), antes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEsteiraServidor)
+#include "tst_esteiraservidor.moc"
