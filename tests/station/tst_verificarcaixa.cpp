@@ -39,13 +39,16 @@ class TstVerificarCaixa : public QObject
 
     ErrosInesperados m_inesperados;
     std::unique_ptr<TestPlant> m_plant;
+    // m_plant holds the demo plant rather than the box fixture.
+    bool m_demonstracao = false;
 
     // One plant per engine, shared by the rows of a table: every row reads its own pre-label.
     bool planta(int engine)
     {
-        if (m_plant && int(m_plant->engine()) == engine)
+        if (m_plant && int(m_plant->engine()) == engine && !m_demonstracao)
             return true;
         m_plant.reset();
+        m_demonstracao = false;
         m_plant = createPlant(db::Engine(engine));
         if (!m_plant)
             return false;
@@ -244,6 +247,52 @@ private slots:
         QVERIFY(recusa.value(QStringLiteral("id_lote_entrada")).isNull());
         QCOMPARE(estacao.roteiro->respostas(), QStringList { QStringLiteral("recusa:") + Erros::ERROR_0005.texto });
         QCOMPARE(caixasGravadas(), 1);
+    }
+
+    // The demo plant reaches every order rule: the day's programme, the company's default order (a CCO product,
+    // weighed hanging), the line's orders by priority, and the pre-label's order on line 3.
+    void plantaDemonstracao_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<qint64>("linhaJanela");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("ordem");
+        QTest::addColumn<double>("peso");
+        const QList<std::tuple<const char *, qint64, QString, qint64, double>> casos {
+            { "day's programme", 5, leitura(1002, 50101, 12, QStringLiteral("12345")), 105, 11.895 },
+            { "company default, CCO", 5, leitura(1006, 50102, 1, QStringLiteral("45000")), 106, 41.7 },
+            { "priority", 5, leitura(1003, 50103, 12, QStringLiteral("12000")), 107, 12.0 },
+            { "pre-label's order", 3, leitura(1002, 30101, 12, QStringLiteral("15000")), 103, 14.55 },
+        };
+        QList<QPair<QString, int>> motores { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
+        if (postgresAvailable())
+            motores.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
+        for (const auto &[nome, engine] : motores)
+            for (const auto &[caso, linhaJanela, texto, ordem, peso] : casos)
+                QTest::addRow("%s: %s", qPrintable(nome), caso) << engine << linhaJanela << texto << ordem << peso;
+    }
+    void plantaDemonstracao()
+    {
+        QFETCH(int, engine);
+        QFETCH(qint64, linhaJanela);
+        QFETCH(QString, texto);
+        QFETCH(qint64, ordem);
+        QFETCH(double, peso);
+        if (!m_plant || int(m_plant->engine()) != engine || !m_demonstracao) {
+            m_plant.reset();
+            m_plant = createPlant(db::Engine(engine), true);
+            QVERIFY(m_plant);
+            m_plant->bindDataBase();
+            m_demonstracao = true;
+        }
+        EstacaoSincrona estacao(linhaJanela);
+        const DadosCaixa caixa = estacao.ler(texto);
+        QVERIFY2(caixa.vERRO.vazio(), qPrintable(caixa.vERRO.texto));
+        const QVariantMap gravada = linha(
+            QStringLiteral("SELECT id_tabela_pcp, peso FROM korva_pcp.lote_entrada WHERE id_lote_entrada = :id"),
+            { { QStringLiteral("id"), qint64(caixa.gravacao.vIdLoteEntrada) } });
+        QCOMPARE(gravada.value(QStringLiteral("id_tabela_pcp")).toLongLong(), ordem);
+        QCOMPARE(gravada.value(QStringLiteral("peso")).toDouble(), peso);
     }
 };
 
