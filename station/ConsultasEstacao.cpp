@@ -7,8 +7,6 @@
 
 namespace korva::station::Consultas {
 
-namespace {
-
 QList<QSqlRecord> linhas(db::Query &query)
 {
     query.exec();
@@ -17,6 +15,8 @@ QList<QSqlRecord> linhas(db::Query &query)
         resultado.append(query.record());
     return resultado;
 }
+
+namespace {
 
 QSqlRecord primeira(db::Query &query)
 {

@@ -1,5 +1,6 @@
 #include "ConsultasOrdem.h"
 
+#include "ConsultasEstacao.h"
 #include "Query.h"
 
 #include <QSqlRecord>
@@ -28,15 +29,6 @@ QVariant dataHora(const QSqlRecord &r, const char *coluna)
 {
     const QDateTime data = db::Query::toDateTime(valor(r, coluna));
     return data.isValid() ? QVariant(data) : QVariant(QMetaType(QMetaType::QDateTime));
-}
-
-QList<QSqlRecord> linhas(db::Query &query)
-{
-    query.exec();
-    QList<QSqlRecord> resultado;
-    while (query.next())
-        resultado.append(query.record());
-    return resultado;
 }
 
 // Both engines sort Nulls last, as the plant's reports expect an order without priority to come last.

@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "ProcessadorCaixa.h"
 #include "Query.h"
+#include "TestPlant.h"
 
 #include <QSqlRecord>
 
@@ -153,6 +154,20 @@ QString leitura(qint64 produto, qint64 preEtiqueta, int pecas, const QString &gr
     return QStringLiteral("%1").arg(produto, 9, 10, QLatin1Char('0'))
         + QStringLiteral("%1").arg(preEtiqueta, 10, 10, QLatin1Char('0')) + QStringLiteral("110")
         + QStringLiteral("%1").arg(pecas, 2, 10, QLatin1Char('0')) + QLatin1Char('%') + gramas + QLatin1Char('g');
+}
+
+QList<QPair<QString, int>> motores()
+{
+    QList<QPair<QString, int>> lista { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
+    if (postgresAvailable())
+        lista.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
+    return lista;
+}
+
+qsizetype caixasGravadas()
+{
+    return linhas(QStringLiteral("SELECT id_lote_entrada FROM korva_pcp.lote_entrada WHERE id_lote_entrada < 500"))
+        .size();
 }
 
 QList<QVariantMap> linhas(const QString &sql, const QVariantMap &valores)

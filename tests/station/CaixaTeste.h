@@ -41,6 +41,12 @@ void acrescentarCaixas();
 // A read string: product code, pre-label, markers "11", pieces, "%" and the weight in grams followed by "g".
 QString leitura(qint64 produto, qint64 preEtiqueta, int pecas, const QString &gramas);
 
+// The engines to test on, by name: "sqlite", and "postgresql" when its test server answers.
+QList<QPair<QString, int>> motores();
+
+// Boxes the station recorded (the fixture's own box 500 and the tests' hand-made ones aside).
+qsizetype caixasGravadas();
+
 // Rows of a select on "Data_Base" as lower-case column -> value.
 QList<QVariantMap> linhas(const QString &sql, const QVariantMap &valores = {});
 QVariantMap linha(const QString &sql, const QVariantMap &valores = {});

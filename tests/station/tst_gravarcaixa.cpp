@@ -21,12 +21,6 @@ using namespace korva::test;
 
 namespace {
 
-qsizetype caixasGravadas()
-{
-    return linhas(QStringLiteral("SELECT id_lote_entrada FROM korva_pcp.lote_entrada WHERE id_lote_entrada < 500"))
-        .size();
-}
-
 QString situacaoDoItem(qint64 item)
 {
     return linha(QStringLiteral("SELECT situacao FROM korva_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = :id"),
@@ -78,9 +72,13 @@ class TstGravarCaixa : public QObject
     Q_OBJECT
 
     ErrosInesperados m_inesperados;
+    // The item closing cases share one plant per engine, emptied of boxes between them.
+    std::unique_ptr<TestPlant> m_plantaItem;
 
-    static std::unique_ptr<TestPlant> planta(int engine)
+    std::unique_ptr<TestPlant> planta(int engine)
     {
+        // A plant releases "Data_Base" when it goes: the shared one goes before another is bound.
+        m_plantaItem.reset();
         auto plant = createPlant(db::Engine(engine));
         if (!plant)
             return nullptr;
@@ -180,10 +178,7 @@ private slots:
             { "weight: 40 kg of 40", QStringLiteral("P"), 40, 39, 1, QStringLiteral("C") },
             { "weight: 1 g short of 40.001 kg", QStringLiteral("P"), 40.001, 39, 1, QStringLiteral("A") },
         };
-        QList<QPair<QString, int>> motores { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
-        if (postgresAvailable())
-            motores.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
-        for (const auto &[nome, engine] : motores)
+        for (const auto &[nome, engine] : motores())
             for (const auto &[caso, unidade, quantidade, anteriores, peso, situacao] : casos)
                 QTest::addRow("%s: %s", qPrintable(nome), caso)
                     << engine << unidade << quantidade << anteriores << peso << situacao;
@@ -196,8 +191,14 @@ private slots:
         QFETCH(int, anteriores);
         QFETCH(double, pesoAnterior);
         QFETCH(QString, situacao);
-        const auto plant = planta(engine);
-        QVERIFY(plant);
+        if (!m_plantaItem || int(m_plantaItem->engine()) != engine) {
+            auto nova = planta(engine);
+            QVERIFY(nova);
+            m_plantaItem = std::move(nova);
+        }
+        executar(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_lote_entrada <> 500"));
+        executar(QStringLiteral("DELETE FROM korva_pcp.producao_automatica WHERE id_producao_automatica > 4"));
+        executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET situacao = 'A' WHERE id_item_tabela_pcp = 1001"));
         executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET quantidade = :quantidade, tolerancia = 5,"
                                 " tipo_unidade_medida = :unidade WHERE id_item_tabela_pcp = 1001"),
             { { QStringLiteral("quantidade"), quantidade }, { QStringLiteral("unidade"), unidade } });

@@ -209,10 +209,7 @@ private slots:
                                    " VALUES (1501, 15, 'N')") },
                 leitura(123, 1501, 12, QStringLiteral("950")), {}, 600, 1, 0, 0 },
         };
-        QList<QPair<QString, int>> motores { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
-        if (postgresAvailable())
-            motores.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
-        for (const auto &[nome, engine] : motores)
+        for (const auto &[nome, engine] : motores())
             for (const Caso &c : casos)
                 QTest::addRow("%s: %s", qPrintable(nome), c.nome)
                     << engine << c.preparo << c.linhaJanela << c.processo << c.anterior << c.texto << c.erro << c.ordem
@@ -307,10 +304,7 @@ private slots:
                                  " WHERE id_item_tabela_pcp = 1002") },
                 leitura(200, 1001, 10, QStringLiteral("20000")), 0.8, 0.1, 0.7 },
         };
-        QList<QPair<QString, int>> motores { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
-        if (postgresAvailable())
-            motores.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
-        for (const auto &[nome, engine] : motores)
+        for (const auto &[nome, engine] : motores())
             for (const Caso &c : casos)
                 QTest::addRow("%s: %s", qPrintable(nome), c.nome)
                     << engine << c.preparo << c.texto << c.taraTotal << c.taraEmbalagem << c.taraCaixa;

@@ -17,12 +17,6 @@ using namespace korva::test;
 
 namespace {
 
-qsizetype caixasGravadas()
-{
-    return linhas(QStringLiteral("SELECT id_lote_entrada FROM korva_pcp.lote_entrada WHERE id_lote_entrada < 500"))
-        .size();
-}
-
 QVariantMap ultimaLinhaProducao()
 {
     const QList<QVariantMap> todas = linhasProducaoAutomatica();
@@ -122,10 +116,7 @@ private slots:
             { "product without order", leitura(999, 1022, 10, QStringLiteral("950")), Erros::ERROR_0006.texto, 0,
                 qint64(1022) },
         };
-        QList<QPair<QString, int>> motores { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
-        if (postgresAvailable())
-            motores.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
-        for (const auto &[nome, engine] : motores)
+        for (const auto &[nome, engine] : motores())
             for (const Caso &c : casos)
                 QTest::addRow("%s: %s", qPrintable(nome), c.nome)
                     << engine << c.texto << c.fornecedor << c.erro << c.peso << c.preEtiquetaDoErro;
@@ -264,10 +255,7 @@ private slots:
             { "priority", 5, leitura(1003, 50103, 12, QStringLiteral("12000")), 107, 12.0 },
             { "pre-label's order", 3, leitura(1002, 30101, 12, QStringLiteral("15000")), 103, 14.55 },
         };
-        QList<QPair<QString, int>> motores { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
-        if (postgresAvailable())
-            motores.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
-        for (const auto &[nome, engine] : motores)
+        for (const auto &[nome, engine] : motores())
             for (const auto &[caso, linhaJanela, texto, ordem, peso] : casos)
                 QTest::addRow("%s: %s", qPrintable(nome), caso) << engine << linhaJanela << texto << ordem << peso;
     }
