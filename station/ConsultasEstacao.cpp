@@ -7,8 +7,6 @@
 
 namespace korva::station::Consultas {
 
-namespace {
-
 QList<QSqlRecord> linhas(db::Query &query)
 {
     query.exec();
@@ -17,6 +15,8 @@ QList<QSqlRecord> linhas(db::Query &query)
         resultado.append(query.record());
     return resultado;
 }
+
+namespace {
 
 QSqlRecord primeira(db::Query &query)
 {
@@ -77,7 +77,7 @@ QSqlRecord linhaProducao(qint64 linha)
           << "       COALESCE(lp.pre_etiqueta_id_tabela_pcp, 0) AS pre_etiqueta_id_tabela_pcp,"
           << "       lp.host_automatizacao, lp.port_automatizacao, lp.tipo_processo, lp.codigo_fabrica,"
           << "       lp.desativar_controle_pc_produz, lp.codigo_almoxarifado_producao,"
-          << "       lp.id_layout_pre_etq_erro" << linhasPermitidas
+          << "       lp.id_layout_pre_etq_erro, lp.permite_selecionar_op" << linhasPermitidas
           << "   AND lp.id_linha_producao = :id_linha_producao";
     query.bind(QStringLiteral("id_linha_producao"), linha);
     return primeira(query);

@@ -6,9 +6,16 @@
 #include <QString>
 #include <QVariant>
 
+namespace korva::db {
+class Query;
+}
+
 // The station window's own questions to the plant database. Each runs a short-lived query on "Data_Base" for the
 // calling thread and returns plain rows; column names are looked up without regard to case.
 namespace korva::station::Consultas {
+
+// Runs the query and gives every row it returns.
+QList<QSqlRecord> linhas(db::Query &query);
 
 // Q_Empresa: the fixed line 0 "TODAS" and every active automated line of a permitted company that the database
 // user is assigned to, by description.

@@ -15,6 +15,7 @@ ExecucaoEstacao montarExecucao(const ContextoEstacao &contexto)
     execucao.portaImpressora
         = contexto.parametrosProducao.ler().value(QStringLiteral("porta_impressora_1")).toString().trimmed();
     execucao.parametros = ParametrosEmpresa::deRegistro(contexto.parametros.ler());
+    execucao.processo = ProcessoEstacao::deRegistro(contexto.processoAtual.ler());
     execucao.vHabilitado_UE = execucao.parametros.habilitado_ue == 1;
     const QVariant rendimento = db::ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
     execucao.utiliza_rendimento = rendimento.isNull() ? QVariant(0) : rendimento;

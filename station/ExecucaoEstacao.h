@@ -23,11 +23,12 @@ struct ExecucaoEstacao
     QString portaImpressora;
     // The production parameters of the line's company.
     ParametrosEmpresa parametros;
+    // The process selected in the window: it narrows the orders and names the stock room.
+    ProcessoEstacao processo;
     // 1 when a refused box gets an error label (the chosen line's; a box's own line decides for its box).
     int vImprimiEtiquetaErro = 0;
     // Configuration value "utiliza_rendimento", 0 when Null.
     QVariant utiliza_rendimento;
-    double idioma_padrao = 0;
     // The company's habilitado_ue parameter equals 1.
     bool vHabilitado_UE = false;
 };

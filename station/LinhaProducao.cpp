@@ -47,4 +47,13 @@ ParametrosEmpresa ParametrosEmpresa::deRegistro(const QSqlRecord &r)
     return p;
 }
 
+ProcessoEstacao ProcessoEstacao::deRegistro(const QSqlRecord &r)
+{
+    ProcessoEstacao p;
+    p.id_processo = r.value(QStringLiteral("id_processo")).toLongLong();
+    p.descricao = r.value(QStringLiteral("descricao")).toString();
+    p.codigo_almoxarifado = r.value(QStringLiteral("codigo_almoxarifado"));
+    return p;
+}
+
 } // namespace korva::station

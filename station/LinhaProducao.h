@@ -59,4 +59,14 @@ struct ParametrosEmpresa
     static ParametrosEmpresa deRegistro(const QSqlRecord &registro);
 };
 
+// The process selected in the window for the line (a row of its manual-weighing processes); id 0 when none.
+struct ProcessoEstacao
+{
+    qint64 id_processo = 0;
+    QString descricao;
+    QVariant codigo_almoxarifado;
+
+    static ProcessoEstacao deRegistro(const QSqlRecord &registro);
+};
+
 } // namespace korva::station

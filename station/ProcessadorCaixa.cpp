@@ -1,7 +1,16 @@
 #include "ProcessadorCaixa.h"
 
 #include "DadosCaixa.h"
-#include "VerificarCaixa.h"
+#include "GravaCaixa.h"
+#include "GravarCaixa.h"
+#include "IdentificarCaixa.h"
+#include "ResolverOrdem.h"
+#include "SepararLote.h"
+#include "Transacao.h"
+#include "VerificarLeitura.h"
+#include "VerificarLimites.h"
+
+#include <QScopeGuard>
 
 namespace korva::station {
 
@@ -15,11 +24,37 @@ public:
         // A reading the reader refused already carries its error: the cycle records it and goes on.
         if (!caixa.vERRO.vazio())
             return false;
-        VerificarCaixa(execucao, caixa, saida);
-        if (!caixa.vERRO.vazio())
+        if (!verificarEGravar(execucao, caixa, saida))
             return false;
-        // Order resolution, lot separation, recording (one transaction) and the label job follow here, each a
-        // step of its own over the same box.
+        // The label job reads the box from its own connection: it runs once the box is committed.
+        GravaCaixa(execucao, caixa, saida, 1, caixa.gravacao.numeroCaixa);
+        return true;
+    }
+
+private:
+    // From the identification to the recording, one transaction on the reading thread's connection: a refusal or
+    // a failure anywhere leaves nothing of the box behind (pre-label and item rows taken, the order IN-list, the
+    // box and its row), and a station reading the same pre-label or recording for the same item waits for it.
+    static bool verificarEGravar(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida)
+    {
+        bool gravada = false;
+        // What is undone must not be named: an error row never carries the id of a box that is not there.
+        const auto desfeita = qScopeGuard([&] {
+            if (!gravada)
+                caixa.gravacao = {};
+        });
+        db::Transacao transacao;
+        const auto passo = [&](ErroCaixa erro) {
+            caixa.vERRO = std::move(erro);
+            return caixa.vERRO.vazio();
+        };
+        // Lot separation comes after the checks and before the recording, inside the same transaction.
+        if (!passo(IdentificarCaixa(caixa)) || !passo(VerificarLeitura(execucao, caixa))
+            || !passo(ResolverOrdem(execucao, caixa)) || !passo(VerificarLimites(caixa))
+            || !passo(SepararLote(execucao, caixa, saida)) || !passo(GravarCaixa(execucao, caixa, saida)))
+            return false;
+        transacao.commit();
+        gravada = true;
         return true;
     }
 };

@@ -78,6 +78,13 @@ void GravarProducaoAutomatica(qint64 id, const LinhaProducaoAutomatica &linha, c
         .exec();
 }
 
+LinhaProducaoAutomatica linhaDeCaixaGravada(const DadosCaixa &caixa)
+{
+    LinhaProducaoAutomatica linha = linhaDaCaixa(caixa, caixa.leitura.vLinhaProducao);
+    linha.mensagem_erro = QStringLiteral("Gerado Lote Entrada");
+    return linha;
+}
+
 LinhaProducaoAutomatica linhaDeRecusa(const DadosCaixa &caixa, qint64 linhaJanela)
 {
     LinhaProducaoAutomatica linha = linhaDaCaixa(caixa, linhaJanela);

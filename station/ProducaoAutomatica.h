@@ -27,6 +27,8 @@ qint64 ProximoIdProducaoAutomatica(const QString &alias = db::DataBase);
 // Inserts the row under the given id, with the server's clock and the database user as its creation.
 void GravarProducaoAutomatica(qint64 id, const LinhaProducaoAutomatica &linha, const QString &alias = db::DataBase);
 
+// The row of a recorded box: "Gerado Lote Entrada" with the box, its pre-label, order and production date.
+LinhaProducaoAutomatica linhaDeCaixaGravada(const DadosCaixa &caixa);
 // The error row of a refused box. linhaJanela is the line chosen in the window, for a box whose line is unknown.
 LinhaProducaoAutomatica linhaDeRecusa(const DadosCaixa &caixa, qint64 linhaJanela);
 // The error row of a cycle broken by an unexpected exception (message: the exception's text).

@@ -14,7 +14,7 @@ void RegistrarRecusa(const ExecucaoEstacao &execucao, const DadosCaixa &caixa, L
     GravarProducaoAutomatica(id, linhaDeRecusa(caixa, execucao.linha.id_linha_producao));
     // The row is written whatever becomes of the label; a failed label is not the box's outcome.
     if (caixa.imprimeEtiquetaErro(execucao.vImprimiEtiquetaErro) == 1)
-        saida.etiquetaErro(caixa, 1, QString::number(id), execucao.idioma_padrao);
+        saida.etiquetaErro(caixa, 1, QString::number(id), caixa.ordem.idioma_padrao);
     leitor.RespostaRecusa(caixa, caixa.vERRO);
     saida.aguardando();
     saida.recarregarGrade();

@@ -4,7 +4,12 @@
 -- :estacao (this station, upper case) and :usuario (the database user the plant is made for, upper case); each
 -- is used at most once per statement.
 --
--- Numbering of the demo rows: line N has production order 10N and pre-labels N0001 to N0004.
+-- Numbering of the demo rows: line N has production order 10N, hand-written pre-labels N0001 to N0004 (the
+-- station's day in demo_station.sql uses some of them) and a stock of free pre-labels N0101 to N0300.
+--
+-- Every order rule can be seen: line 3 takes the order from the pre-label; the second company's default order
+-- (106, generic) holds the CCO product 1006; line 5's generic order 107 is found by priority only (product 1003);
+-- the other boxes go to the day's programme 10N.
 
 -- ---------------------------------------------------------------------------------------------------------------
 -- Companies, users, configuration
@@ -40,7 +45,7 @@ INSERT INTO korva_pcp.parametros (codigo_empresa, producao, reprocessamento, rec
                                   utiliza_controle_producao, informar_layout_reprocesso,
                                   utiliza_retorno_materia_prima) VALUES
     (1, 1, 2, 3, '05:00', 0, NULL, 2.5, 0.8, 0, 0, 0),
-    (2, 1, 2, 3, '05:00', 0, NULL, 2.5, 0.8, 0, 0, 0);
+    (2, 1, 2, 3, '05:00', 0, 106, 2.5, 0.8, 0, 0, 0);
 
 -- Box numbers: eight digits plus the factory code for the first company, six digits for the second.
 INSERT INTO korva_pcp.parametro_numero_etiqueta (codigo_empresa, formato_numero_caixa, imprime_empresa) VALUES
@@ -129,7 +134,10 @@ INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, at
     (4, '1004', 'Paleta suína peso padrão variável 18 kg', 1, 1, 1, 1, 1, 10, 'KG', 18, 18.45, 0, 180, 'E', 1,
      'V', 0.5, 0.5, 30, NULL, 0, NULL, NULL, 0, 0),
     (5, '1005', 'Barriga suína congelada cx 10 kg', 1, 1, 1, 1, 2, 10, 'KG', 10, 10.45, 0, 365, 'E', 0, NULL,
-     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0);
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+    -- Weighed hanging ("CCO"): the company's trolley (2.5 kg) and hook (0.8 kg) tares come off the scale's weight.
+    (6, '1006', 'Meia carcaça suína resfriada', 1, 1, 1, 1, NULL, 10, 'KG', 45, 45, 0, 10, 'E', 0, NULL,
+     NULL, NULL, 30, 'CCO', 1, NULL, NULL, 0, 0);
 
 INSERT INTO korva_ven.produto_pcp (sequencial_produto, id_idioma, descricao) VALUES
     (1, 1, 'Pernil suíno congelado'),
@@ -141,7 +149,9 @@ INSERT INTO korva_ven.produto_pcp (sequencial_produto, id_idioma, descricao) VAL
     (4, 1, 'Paleta suína'),
     (4, 3, 'Pork shoulder'),
     (5, 1, 'Barriga suína congelada'),
-    (5, 3, 'Frozen pork belly');
+    (5, 3, 'Frozen pork belly'),
+    (6, 1, 'Meia carcaça suína'),
+    (6, 3, 'Pork half carcass');
 
 -- ---------------------------------------------------------------------------------------------------------------
 -- Production lines: one per conveyor supplier and one with its own reader and scale
@@ -155,7 +165,7 @@ INSERT INTO korva_pcp.linha_producao (id_linha_producao, codigo_empresa, descric
                                       permite_selecionar_op, utiliza_processo_producao) VALUES
     (1, 1, 'Linha 01 - Esteira Aplipack', 1, 1, 'Aplipack', '127.0.0.1', 9101, 7000, 1, 2, 0, 'D', '7', 1, 10, 0, 0),
     (2, 1, 'Linha 02 - Esteira Asuan', 1, 1, 'Asuan', NULL, NULL, 7000, 1, 2, 0, 'D', '7', 1, 10, 0, 0),
-    (3, 1, 'Linha 03 - Esteira Torfresma', 1, 1, 'Torfresma', NULL, 9103, 7000, 1, 2, 0, 'D', '7', 1, 10, 0, 0),
+    (3, 1, 'Linha 03 - Esteira Torfresma', 1, 1, 'Torfresma', NULL, 9103, 7000, 1, 2, 1, 'D', '7', 1, 10, 0, 0),
     (4, 2, 'Linha 04 - Esteira WR Automação', 1, 1, 'WR Automação', NULL, 9104, 7000, 1, 2, 0, 'D', '8', 1, 20, 0, 0),
     (5, 2, 'Linha 05 - Balança e Leitor', 1, 1, NULL, NULL, NULL, 3000, 1, 2, 0, 'D', '8', 1, 20, 0, 0);
 
@@ -195,7 +205,17 @@ INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situ
                                   data_programacao, id_linha_producao, codigo_almoxarifado)
 VALUES (105, 2, 'OP do dia - Linha 05', 'A', 1, 'P', 'P', :hoje, 5, 20);
 
--- Items: 1 000 boxes each (5 % tolerance), 1 to 40 pieces a box, weight limits from the product's gross weight.
+-- The second company's default order, without programming date, and a generic order of line 5 that only the
+-- search by priority finds.
+INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, prioridade, operacao, origem,
+                                  data_programacao, id_linha_producao, codigo_almoxarifado)
+VALUES (106, 2, 'OP padrão - Korva Sul', 'A', 2, 'P', 'P', NULL, NULL, 20);
+INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, prioridade, operacao, origem,
+                                  data_programacao, id_linha_producao, codigo_almoxarifado)
+VALUES (107, 2, 'OP de prioridade - Linha 05', 'A', 3, 'P', 'P', NULL, 5, 20);
+
+-- Items: 1 000 boxes each (5 % tolerance), 1 to 40 pieces a box, weight limits from the product's gross weight
+-- (70 % to 170 %), except where the item sets its own.
 INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,
                                        prioridade_producao, codigo_almoxarifado, id_parametro_lote, quantidade,
                                        tolerancia, tipo_unidade_medida, quantidade_produzida, qtd_minima_pecas,
@@ -213,7 +233,18 @@ INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequen
     (1051, 105, 1, 'A', 1, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
     (1052, 105, 2, 'A', 2, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
     (1054, 105, 4, 'A', 3, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
-    (1055, 105, 5, 'A', 4, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1);
+    (1055, 105, 5, 'A', 4, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1),
+    (1066, 106, 6, 'A', 1, 20, 2, 1000, 5, 'U', 0, 1, 2, 1, 1, 1, 1),
+    (1073, 107, 3, 'A', 1, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1);
+
+-- Items with limits of their own: 10 to 30 pieces and 19.5 to 20.5 kg on line 4; 6 to 30 pieces and 10 to 16 kg
+-- for product 1002 on line 5.
+UPDATE korva_pcp.item_tabela_pcp SET qtd_minima_pecas = 10, qtd_maxima_pecas = 30, limite_minimo_peso = 19.5,
+                                     limite_maximo_peso = 20.5
+ WHERE id_item_tabela_pcp = 1041;
+UPDATE korva_pcp.item_tabela_pcp SET qtd_minima_pecas = 6, qtd_maxima_pecas = 30, limite_minimo_peso = 10,
+                                     limite_maximo_peso = 16
+ WHERE id_item_tabela_pcp = 1052;
 
 INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_pcp, data_inicio, data_fim, usuario)
 VALUES (1, 101, :hoje, NULL, 'DEMO');
@@ -270,6 +301,17 @@ INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao,
                                     data_criacao, amostra) VALUES (50003, '0050003', 5, 4, 105, :agora, 'N');
 INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
                                     data_criacao, amostra) VALUES (50004, '0050004', 5, 5, 105, :agora, 'N');
+
+-- A stock of free pre-labels on every line: N0101 to N0300, of the line's first product and order.
+WITH RECURSIVE n(i) AS (SELECT 101 FROM dual UNION ALL SELECT i + 1 FROM n WHERE i < 300)
+INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
+                                    data_criacao, amostra)
+SELECT l.id_linha_producao * 10000 + n.i, '00' || CAST(l.id_linha_producao * 10000 + n.i AS varchar(10)),
+       l.id_linha_producao, it.sequencial_produto, t.id_tabela_pcp, :agora, 'N'
+  FROM n
+  JOIN korva_pcp.linha_producao l ON l.id_linha_producao BETWEEN 1 AND 5
+  JOIN korva_pcp.tabela_pcp t ON t.id_tabela_pcp = 100 + l.id_linha_producao
+  JOIN korva_pcp.item_tabela_pcp it ON it.id_tabela_pcp = t.id_tabela_pcp AND it.prioridade_producao = 1;
 
 -- ---------------------------------------------------------------------------------------------------------------
 -- This station's peripherals, one row per company

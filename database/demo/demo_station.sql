@@ -5,7 +5,7 @@
 -- Boxes take ids far above their sequence. Production rows take theirs from the sequence, so that the rows the
 -- station records next follow them. Read strings: product code (9), pre-label (10), temperature, line type, a
 -- filler, pieces (2), a separator, then the weight in grams and "g". Pre-labels N0001 to N0003 of lines 1, 2, 3
--- and 5 are used up here; N0004 (and 50002 to 50004) are still free.
+-- and 5 are used up here; N0004 (and 50002 to 50004) are still free, as is the stock N0101 to N0300.
 
 -- ---------------------------------------------------------------------------------------------------------------
 -- Recorded boxes

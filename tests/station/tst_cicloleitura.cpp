@@ -1,5 +1,6 @@
 // The reading thread's cycle, driven by a scripted reader and box step on a real plant database.
 
+#include "CaixaTeste.h"
 #include "CatalogoErros.h"
 #include "CommonRoutines.h"
 #include "ConsultasEstacao.h"
@@ -222,29 +223,44 @@ private slots:
         QCOMPARE(linhas.at(3).value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0001.texto);
     }
 
-    // Until the box checks exist, the station's own box step lets a refused reading through to its error row and
-    // the next box, and stops the run on a clean reading rather than let it pass unchecked.
+    // The station's own box step on the reading thread: a refused reading goes to its error row and the next box,
+    // a good one is recorded, the same pre-label again and a light box are refused with their codes.
     void passoPadraoDaCaixa_data() { addEngineRows(); }
     void passoPadraoDaCaixa()
     {
         QFETCH(int, engine);
         Execucao execucao;
         QVERIFY(execucao.iniciar(db::Engine(engine), Linhas::Serial));
+        acrescentarCaixas();
         execucao.roteiro->passoDaEstacao = true;
         const qsizetype antes = linhasProducaoAutomatica().size();
         execucao.roteiro->adicionar({ QStringLiteral("curta"), Erros::ERROR_0019(QStringLiteral("curta")), {} });
         QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), antes + 1, espera);
-        QVERIFY(!execucao.thread.isNull());
         QCOMPARE(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString(),
             Erros::ERROR_0019(QStringLiteral("curta")).texto);
 
-        execucao.roteiro->adicionar({ leituraBoa, {}, {} });
-        QTRY_VERIFY_WITH_TIMEOUT(execucao.thread.isNull(), espera);
-        QVERIFY(linhasProducaoAutomatica()
-                    .last()
-                    .value(QStringLiteral("mensagem_erro"))
-                    .toString()
-                    .startsWith(Erros::ERROR_9999.texto));
+        const QString boa = leitura(123, 1001, 12, QStringLiteral("950"));
+        execucao.roteiro->adicionar({ boa, {}, {} });
+        execucao.roteiro->adicionar({ boa, {}, {} });
+        execucao.roteiro->adicionar({ leitura(123, 1002, 12, QStringLiteral("499")), {}, {} });
+        QTRY_COMPARE_WITH_TIMEOUT(linhasProducaoAutomatica().size(), antes + 4, espera);
+        const QList<QVariantMap> novas = linhasProducaoAutomatica().mid(antes + 1);
+        QCOMPARE(novas.at(0).value(QStringLiteral("mensagem_erro")).toString(), QStringLiteral("Gerado Lote Entrada"));
+        const QVariantMap caixa
+            = linha(QStringLiteral("SELECT * FROM korva_pcp.lote_entrada WHERE id_lote_entrada = :id"),
+                { { QStringLiteral("id"), novas.at(0).value(QStringLiteral("id_lote_entrada")) } });
+        QCOMPARE(caixa.value(QStringLiteral("numero_caixa")).toString(), QStringLiteral("000001007"));
+        QCOMPARE(caixa.value(QStringLiteral("peso")).toDouble(), 0.95);
+        QCOMPARE(novas.at(1).value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0005.texto);
+        QCOMPARE(novas.at(2).value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0008.texto);
+        QTRY_COMPARE_WITH_TIMEOUT(execucao.atualizacoes, 4, espera);
+        QVERIFY(execucao.log.contains(QStringLiteral("Gerado Numero Caixa:000001007")));
+        QCOMPARE(execucao.roteiro->respostas(),
+            QStringList({ QStringLiteral("recusa:") + Erros::ERROR_0019(QStringLiteral("curta")).texto,
+                QStringLiteral("recusa:") + Erros::ERROR_0005.texto,
+                QStringLiteral("recusa:") + Erros::ERROR_0008.texto }));
+        QVERIFY(!execucao.thread.isNull());
+        QVERIFY(!execucao.contexto->vErroThread);
     }
 
     void excecaoEncerraComErroGeral_data()

@@ -1,9 +1,10 @@
 // The station without conveyor, end to end: a bar-code reader and a scale simulated on socat pseudo-terminal
 // pairs (and a network scale on loopback), the reading thread with the station's own reader, on a real plant
-// database. The box cycle beyond the reading is a recording stand-in: the tests look at the read string handed to
-// it and at the error rows the reading leaves.
+// database. Beyond the reading the box cycle is mostly a recording stand-in: the tests look at the read string
+// handed to it and at the error rows the reading leaves; the demo line runs the station's own box step.
 
 #include "AbortoSilencioso.h"
+#include "CaixaTeste.h"
 #include "CatalogoErros.h"
 #include "CommonRoutines.h"
 #include "ConsultasEstacao.h"
@@ -322,7 +323,8 @@ private slots:
         QCOMPARE(avisos.tomar(), QStringList());
     }
 
-    // The demo plant's serial line as the demo wires it: the simulators with their default frames on COM1 and COM2.
+    // The demo plant's serial line as the demo wires it, with the station's own box step: the simulators' box is
+    // recorded, the same pre-label again is refused as used, and a light box as below the item's weight.
     void demoComSimuladores_data() { addEngineRows(); }
     void demoComSimuladores()
     {
@@ -332,15 +334,54 @@ private slots:
         m_plant = createPlant(db::Engine(engine), true);
         QVERIFY(m_plant);
         m_plant->bindDataBase();
+        executar(
+            QStringLiteral("UPDATE korva_pcp.linha_producao SET timeout_pesagem = 600 WHERE id_linha_producao = 5"));
+        const auto pesoPadrao = qScopeGuard([this] { m_balanca.comando(QStringLiteral("peso 12.345")); });
         AvisosGravados avisos;
         Execucao execucao(QStringLiteral("Linha 05 - Balança e Leitor"), QStringLiteral("ESTACAO-TESTE"));
+        execucao.roteiro->passoDaEstacao = true;
         QVERIFY(execucao.iniciar());
-        // Product 1002 on the free pre-label 50002 of line 5, 12 pieces.
-        const QString texto = QStringLiteral("0000010020000050002R1012%");
+        const auto mensagens = [] {
+            QStringList lista;
+            for (const QVariantMap &linha : linhasProducaoAutomatica())
+                if (linha.value(QStringLiteral("id_pre_etiqueta")).toLongLong() == 50101)
+                    lista << linha.value(QStringLiteral("mensagem_erro")).toString();
+            return lista;
+        };
+        // Product 1002 on the free pre-label 50101 of line 5, 12 pieces: 12.345 kg less the 0.45 kg box.
+        const QString texto = QStringLiteral("0000010020000050101R1012%");
         m_leitor.comando(texto);
-        QTRY_COMPARE_WITH_TIMEOUT(execucao.lidas().size(), 1, espera);
-        QCOMPARE(execucao.lidas().first().erro, QString());
-        QCOMPARE(execucao.lidas().first().leitura, texto + QStringLiteral("12345g"));
+        QTRY_COMPARE_WITH_TIMEOUT(mensagens().size(), 1, espera);
+        QCOMPARE(mensagens().first(), QStringLiteral("Gerado Lote Entrada"));
+        const QVariantMap caixa = linhasProducaoAutomatica().last();
+        QCOMPARE(caixa.value(QStringLiteral("string_plc")).toString(), texto + QStringLiteral("12345g"));
+        // Read through and closed: a statement left open on SQLite would keep this connection on an old snapshot.
+        const QVariantMap gravada
+            = linha(QStringLiteral("SELECT peso, numero_caixa, id_tabela_pcp FROM korva_pcp.lote_entrada"
+                                   " WHERE id_lote_entrada = :id"),
+                { { QStringLiteral("id"), caixa.value(QStringLiteral("id_lote_entrada")) } });
+        QCOMPARE(gravada.value(QStringLiteral("peso")).toDouble(), 11.895);
+        QCOMPARE(gravada.value(QStringLiteral("numero_caixa")).toString(), QStringLiteral("000001"));
+        QCOMPARE(gravada.value(QStringLiteral("id_tabela_pcp")).toLongLong(), 105);
+
+        // A reader text must come once the cycle waits again (it empties the reader's field before each box).
+        const auto aguardaDeNovo = [&](int vezes) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                execucao.status.count(QStringLiteral("ERP Disponível - Aguardando...")), vezes, espera);
+            QTest::qWait(200);
+        };
+        aguardaDeNovo(2);
+        m_leitor.comando(texto);
+        QTRY_COMPARE_WITH_TIMEOUT(mensagens().size(), 2, espera);
+        QCOMPARE(mensagens().last(), Erros::ERROR_0005.texto);
+
+        m_balanca.comando(QStringLiteral("peso 5"));
+        aguardaDeNovo(3);
+        m_leitor.comando(QStringLiteral("0000010020000050102R1012%"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            linhasProducaoAutomatica().last().value(QStringLiteral("id_pre_etiqueta")) == 50102, espera);
+        QCOMPARE(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString(),
+            Erros::ERROR_0008.texto);
         QCOMPARE(avisos.tomar(), QStringList());
     }
 
