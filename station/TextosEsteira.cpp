@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace korva::station {
 
@@ -26,12 +27,16 @@ bool soDigitos(const QString &texto)
         && std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// Kilograms to grams, written as the station writes weights (no grouping, the locale's separator).
+// Kilograms to grams, written as the station writes weights (no grouping, the locale's separator); empty for a
+// weight no double holds ("9e999" fits the field).
 QString emGramas(long double quilos)
 {
+    const double gramas = double(quilos * 1000);
+    if (!std::isfinite(gramas))
+        return {};
     QLocale local;
     local.setNumberOptions(QLocale::OmitGroupSeparator);
-    return local.toString(double(quilos * 1000), 'g', 15);
+    return local.toString(gramas, 'g', 15);
 }
 
 } // namespace
@@ -49,6 +54,8 @@ ErroCaixa lerAplipack(const QString &texto, CamposAplipack &campos)
     if (texto.size() < TamanhoAplipack || !peripherals::lerNumero(texto.mid(20, 5), QLatin1Char('.'), quilos))
         return Erros::ERROR_0002;
     campos.gramas = emGramas(quilos);
+    if (campos.gramas.isEmpty())
+        return Erros::ERROR_0002;
 
     // The field holds seven characters: any run of zeros there is a pre-label that was not read.
     if (campos.idAlfa.isEmpty()

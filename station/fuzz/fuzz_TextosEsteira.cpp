@@ -39,7 +39,7 @@ void refusaDoCatalogo(const ErroCaixa &erro, std::initializer_list<const ErroCai
 void aplipack(const QString &texto, qint64 idPreEtiqueta)
 {
     static const QRegularExpression leituraValida(
-        QStringLiteral("^\\d{19}R1.{0,3}%-?[0-9.,e+-]+g$"), QRegularExpression::DotMatchesEverythingOption);
+        QStringLiteral("^\\d{19}R1.{0,3}%-?[0-9.,eE+-]+g$"), QRegularExpression::DotMatchesEverythingOption);
     TextosEsteira::CamposAplipack campos;
     ErroCaixa erro = TextosEsteira::lerAplipack(texto, campos);
     refusaDoCatalogo(erro, { &Erros::ERROR_0001, &Erros::ERROR_0002, &Erros::ERROR_0023 });

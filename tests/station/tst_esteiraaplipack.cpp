@@ -79,6 +79,8 @@ private slots:
             caso("pre-label of an inactive line") << texto(AlfaLinhaInativa) << QString() << Erros::ERROR_0014.texto;
             caso("weight no number") << texto(AlfaBoa, QStringLiteral("001234"), QStringLiteral("12,5x")) << QString()
                                      << Erros::ERROR_0002.texto;
+            caso("weight beyond any number") << texto(AlfaBoa, QStringLiteral("001234"), QStringLiteral("9e999"))
+                                             << QString() << Erros::ERROR_0002.texto;
             caso("product no number") << texto(AlfaBoa, QStringLiteral("0012A4")) << QString()
                                       << Erros::ERROR_0001.texto;
             caso("text shorter than its fields") << texto(AlfaBoa).chopped(2) << QString() << Erros::ERROR_0002.texto;
