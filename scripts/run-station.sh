@@ -10,9 +10,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# What a station needs, and nothing more (no tests): the host, the module, the plant tool and the simulated devices.
-cmake --build build -j"$(nproc)" --target korva-host R40712_QX80346 korva-db korva-sim-balanca korva-sim-leitor \
-    korva-sim-impressora
+# What a station needs, and nothing more (no tests): the host, the module and the OPC library it loads, the plant
+# tool and the simulated devices.
+cmake --build build -j"$(nproc)" --target korva-host R40712_QX80346 korva_opc korva-db korva-sim-balanca \
+    korva-sim-leitor korva-sim-impressora
 
 ./build/bin/korva-db init --demo --if-missing
 

@@ -44,10 +44,21 @@ FAKE
 chmod +x "$fakes"/*
 export PATH=$fakes:$PATH
 
+# A copy of the tree whose host, plant tool, devices, printer and node packages are stand-ins.
+tree=$work/tree
+mkdir -p "$tree/scripts" "$tree/tools/sim/plc" "$tree/build/bin"
+cp "$source_dir/scripts/run-station.sh" "$source_dir/scripts/install-deps.sh" "$tree/scripts/"
+printf '#!/bin/sh\nexit 0\n' >"$tree/tools/sim/plc/install.sh"
+printf '#!/bin/sh\necho "aliases written"\nexec sleep 60\n' >"$tree/tools/sim/demo-serial.sh"
+printf '#!/bin/sh\nexit 0\n' >"$tree/build/bin/korva-db"
+printf '#!/bin/sh\necho PRONTO\nexec sleep 60\n' >"$tree/build/bin/korva-sim-impressora"
+printf '#!/bin/sh\necho "korva-host $*" >>"$KORVA_FAKE_DIR/host-calls"\n' >"$tree/build/bin/korva-host"
+chmod +x "$tree/build/bin/"* "$tree/tools/sim/demo-serial.sh" "$tree/tools/sim/plc/install.sh"
+
 install_deps() { # locked runs, other failure, lock wait
     rm -f "$work/apt-runs" "$work/apt-calls"
     KORVA_FAKE_LOCKED_RUNS=$1 KORVA_FAKE_OTHER=$2 KORVA_APT_LOCK_WAIT=$3 \
-        bash "$source_dir/scripts/install-deps.sh" >"$work/out" 2>&1
+        bash "$tree/scripts/install-deps.sh" >"$work/out" 2>&1
 }
 
 # Another installation holds the lock for a while: waited for, then everything is installed.
@@ -71,15 +82,6 @@ install_deps 0 1 600 || status=$?
 ended_at_once() { [ "$status" -eq 100 ] && [ "$(cat "$work/apt-runs")" -eq 1 ]; }
 check "another failure ends at once" ended_at_once
 
-# run-station on a copy of the tree whose host, plant tool, devices and printer are stand-ins.
-tree=$work/tree
-mkdir -p "$tree/scripts" "$tree/tools/sim" "$tree/build/bin"
-cp "$source_dir/scripts/run-station.sh" "$source_dir/scripts/install-deps.sh" "$tree/scripts/"
-printf '#!/bin/sh\necho "aliases written"\nexec sleep 60\n' >"$tree/tools/sim/demo-serial.sh"
-printf '#!/bin/sh\nexit 0\n' >"$tree/build/bin/korva-db"
-printf '#!/bin/sh\necho PRONTO\nexec sleep 60\n' >"$tree/build/bin/korva-sim-impressora"
-printf '#!/bin/sh\necho "korva-host $*" >>"$KORVA_FAKE_DIR/host-calls"\n' >"$tree/build/bin/korva-host"
-chmod +x "$tree/build/bin/"* "$tree/tools/sim/demo-serial.sh"
 rm -f "$work/cmake-calls"
 status=0
 KORVA_FAKE_INSTALLED=1 QT_QPA_PLATFORM=offscreen bash "$tree/scripts/run-station.sh" --non-modal >"$work/out" 2>&1 ||
@@ -88,7 +90,7 @@ build=$(grep -- '--build' "$work/cmake-calls" || true)
 station_opened() { [ "$status" -eq 0 ] && grep -q -- '--non-modal' "$work/host-calls"; }
 check "run-station opens the station" station_opened
 check "run-station builds the station's targets only" \
-    [ "$(echo "$build" | sed 's/.*--target //' | tr ' ' '\n' | sort | tr '\n' ' ')" \
-        = "R40712_QX80346 korva-db korva-host korva-sim-balanca korva-sim-impressora korva-sim-leitor " ]
+    [ "$(echo "$build" | sed 's/.*--target //' | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')" \
+        = "R40712_QX80346 korva-db korva-host korva-sim-balanca korva-sim-impressora korva-sim-leitor korva_opc " ]
 
 [ "$failures" -eq 0 ]

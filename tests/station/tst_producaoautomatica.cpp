@@ -52,13 +52,13 @@ private slots:
         LinhaProducaoAutomatica linha;
         linha.id_linha_producao = Linhas::Serial;
         linha.string_plc = leitura;
-        linha.mensagem_erro = Erros::ERROR_0019(leitura + leitura);
+        linha.mensagem_erro = Erros::ERROR_0019(leitura + leitura).texto;
         GravarProducaoAutomatica(ProximoIdProducaoAutomatica(), linha);
 
         const QList<QVariantMap> linhas = linhasProducaoAutomatica();
         QCOMPARE(linhas.size(), 1);
         QCOMPARE(linhas.first().value(QStringLiteral("string_plc")).toString(), gravada);
-        const QString mensagem = Erros::ERROR_0019(leitura + leitura);
+        const QString mensagem = Erros::ERROR_0019(leitura + leitura).texto;
         const QString esperada = mensagem.size() > 2000 ? mensagem.left(2000) : mensagem;
         QCOMPARE(linhas.first().value(QStringLiteral("mensagem_erro")).toString(), esperada);
     }
