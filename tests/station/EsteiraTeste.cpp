@@ -62,14 +62,6 @@ quint16 portaLivre()
     return servidor.serverPort();
 }
 
-QList<QPair<QString, int>> motores()
-{
-    QList<QPair<QString, int>> engines { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
-    if (postgresAvailable())
-        engines.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
-    return engines;
-}
-
 bool PlantaEsteiras::usar(int engine, quint16 portaAplipack, quint16 portaTorfresma, quint16 portaWR)
 {
     if (m_plant && !m_demo && int(m_plant->engine()) == engine)

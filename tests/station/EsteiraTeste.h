@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CaixaTeste.h"
+
 #include "DispositivosDeTeste.h"
 #include "EstacaoTeste.h"
 #include "TestPlant.h"
@@ -35,8 +37,6 @@ void definirPorta(qint64 linha, int porta);
 // A free TCP port on loopback, for a station's server that a simulator is to find.
 quint16 portaLivre();
 
-// The engines to test on, by name, for tables that cross them with cases.
-QList<QPair<QString, int>> motores();
 
 // The plant of a conveyors' test file: one per engine with the conveyor lines, kept from test to test; a test
 // that changes it beyond repair, or runs on the demo plant, drops it.

@@ -40,14 +40,6 @@ const QString Estacao = QStringLiteral("ESTACAO-SERIAL");
 const QString textoBom = QStringLiteral("000000123000000004710012%");
 const QString zeros = QString(29, QLatin1Char('0')) + QLatin1Char('g');
 
-// The engines to test on, by name.
-QList<QPair<QString, int>> motores()
-{
-    QList<QPair<QString, int>> engines { { QStringLiteral("sqlite"), int(db::Engine::Sqlite) } };
-    if (postgresAvailable())
-        engines.append({ QStringLiteral("postgresql"), int(db::Engine::Postgres) });
-    return engines;
-}
 
 // The station's peripherals for company 1: the reader on COM2 and the default scale on COM1, both 9600 8N1, the
 // scale's frame STX "S 012345" ETX read by the generic interpreter; a pre-label on the inactive line.
