@@ -286,7 +286,6 @@ void TestPortasSeriais::portaAusenteOuOcupada()
 {
     korva::test::definirAlias(QStringLiteral("COM9"), QStringLiteral("/nao/existe/tty9"));
     LinkSerial link;
-    PortaSerial &porta = link.porta();
     QVERIFY(!ConectarBalanca(link, balancaEm(QStringLiteral("COM9"))));
     const auto avisos = m_avisos->tomarAvisos();
     QCOMPARE(avisos.size(), 1);
@@ -327,7 +326,6 @@ void TestPortasSeriais::leitorEntregaPacotesDoSimulador()
     p.StringInicioLeitor = QStringLiteral("\x02");
     p.StringFimLeitor = QStringLiteral("\r\n");
     LinkSerial link;
-    PortaSerial &porta = link.porta();
     PacketFramer framer;
     QVERIFY(ConectarLeitor(link, &framer, p));
     QCOMPARE(framer.link(), &link);
@@ -364,7 +362,6 @@ void TestPortasSeriais::leitorAusenteEDispositivoDesconhecido()
     p.Parametrizado = true;
     p.PortaComunicacaoLeitor = QStringLiteral("COM5");
     LinkSerial link;
-    PortaSerial &porta = link.porta();
     PacketFramer framer;
     QVERIFY(!ConectarLeitor(link, &framer, p));
     QCOMPARE(m_avisos->tomar(),
