@@ -1,6 +1,7 @@
 #include "PoolEtiquetas.h"
 
 #include "ConclusaoEtiqueta.h"
+#include "Espera.h"
 #include "Error.h"
 #include "MensagemEtiqueta.h"
 
@@ -89,7 +90,7 @@ bool PoolEtiquetas::encerrar(int milissegundos)
     const QDeadlineTimer prazo(milissegundos);
     bool todos = true;
     for (QThread *trabalhador : std::as_const(trabalhadores))
-        todos = trabalhador->wait(prazo) && todos;
+        todos = peripherals::aguardarThread(*trabalhador, prazo) && todos;
     std::lock_guard trava(m_mutex);
     // A worker still inside a job (an operator's message left open) is left to finish by itself.
     for (QThread *trabalhador : std::as_const(trabalhadores)) {

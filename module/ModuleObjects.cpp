@@ -118,10 +118,19 @@ bool carregado()
     return estado == Estado::Carregado;
 }
 
+// The host's application ends without unloading the module (the process exits): threads still running end
+// while Qt does, not at the static destruction after it, where their connections' teardown would find Qt's gone.
+void aoFimDaAplicacao()
+{
+    encerrarLeituras();
+    labels::PoolEtiquetas::padrao().encerrar(10000);
+}
+
 void carregar()
 {
     if (estado != Estado::Pendente || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
+    qAddPostRoutine(aoFimDaAplicacao);
     try {
         criarObjetos();
         estado = Estado::Carregado;
@@ -221,6 +230,7 @@ void descarregar()
 {
     if (!QCoreApplication::instance())
         return;
+    qRemovePostRoutine(aoFimDaAplicacao);
     // A load still queued must not run into a library that is gone.
     delete agendador;
     agendador = nullptr;

@@ -1,5 +1,10 @@
 #include "Espera.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -21,6 +26,22 @@ void aguardarParada(std::stop_token parada)
     std::condition_variable_any condicao;
     std::unique_lock trava(mutex);
     condicao.wait(trava, parada, [] { return false; });
+}
+
+bool aguardarThread(QThread &thread, QDeadlineTimer prazo)
+{
+    QCoreApplication *aplicacao = QCoreApplication::instance();
+    if (!aplicacao || QThread::currentThread() != aplicacao->thread())
+        return thread.wait(prazo);
+    constexpr qint64 fatia = 20;
+    for (;;) {
+        const qint64 resta = prazo.remainingTime();
+        if (thread.wait(QDeadlineTimer(resta < 0 ? fatia : std::min(resta, fatia))))
+            return true;
+        if (prazo.hasExpired())
+            return false;
+        QCoreApplication::sendPostedEvents(aplicacao, QEvent::MetaCall);
+    }
 }
 
 } // namespace korva::peripherals

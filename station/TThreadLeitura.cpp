@@ -1,6 +1,7 @@
 #include "TThreadLeitura.h"
 
 #include "Error.h"
+#include "Espera.h"
 #include "ExceptionGuard.h"
 #include "Fornecedor.h"
 
@@ -65,7 +66,7 @@ TThreadLeitura::~TThreadLeitura()
     }
     if (isRunning()) {
         solicitarParada();
-        if (!wait(QDeadlineTimer(esperaNoFim)))
+        if (!peripherals::aguardarThread(*this, QDeadlineTimer(esperaNoFim)))
             qCWarning(lcLeitura) << "a reading thread did not end in time";
     }
 }
@@ -81,7 +82,7 @@ bool TThreadLeitura::encerrarTodas(int milissegundos)
     bool todas = true;
     for (TThreadLeitura *thread : threads) {
         thread->solicitarParada();
-        todas = thread->wait(prazo) && todas;
+        todas = peripherals::aguardarThread(*thread, prazo) && todas;
     }
     return todas;
 }

@@ -10,14 +10,17 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -162,6 +165,14 @@ private:
             caixa->accept();
             return;
         }
+        // The module's own message window, which label jobs and devices use.
+        if (auto *outra = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            outra && outra->objectName() != QLatin1String("F_ProducaoAutomatizada")) {
+            auto *texto = outra->findChild<QLabel *>(QStringLiteral("lblMsg"));
+            mensagens << (texto ? texto->text() : outra->windowTitle());
+            outra->reject();
+            return;
+        }
         QWidget *janela = findStationWindow();
         if (!janela || !janela->isVisible() || m_etapa == Feito)
             return;
@@ -216,6 +227,14 @@ int linhasDaLinhaSerial(const QSqlDatabase &db)
     query << "SELECT COUNT(*) FROM korva_pcp.producao_automatica WHERE id_linha_producao = 5";
     query.exec();
     return query.next() ? query.value(0).toInt() : -1;
+}
+
+// Points the demo plant's label printers at the given port of this machine.
+void apontarImpressora(const QSqlDatabase &db, quint16 porta)
+{
+    Query query(db);
+    query << "UPDATE korva_pcp.parametro_balanca SET porta_impressora_1 = :porta";
+    query.bind(QStringLiteral("porta"), QStringLiteral("127.0.0.1:%1").arg(porta)).exec();
 }
 } // namespace
 
@@ -410,6 +429,10 @@ private slots:
         QVERIFY(plant);
         dbSync(nullptr, &plant->db, nullptr);
         const int antes = linhasDaLinhaSerial(plant->db);
+        QTcpServer impressora;
+        QVERIFY(impressora.listen(QHostAddress::LocalHost));
+        apontarImpressora(plant->db, impressora.serverPort());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("did not end in time")));
         TravaDaPlanta trava(plant->config);
         QVERIFY2(trava.travada(), qPrintable(trava.erro));
 
@@ -422,6 +445,36 @@ private slots:
         QCOMPARE(linhasDaLinhaSerial(plant->db), antes + 1);
     }
 
+    // The same with the printer down: the box's label job tells the operator while the export waits for the thread.
+    // The wait serves that message, and the export returns once it is answered, with the thread ended.
+    void modalClosedWithPrinterDown()
+    {
+        auto plant = test::createPlant(Engine::Sqlite, true);
+        QVERIFY(plant);
+        dbSync(nullptr, &plant->db, nullptr);
+        quint16 fechada = 0;
+        {
+            QTcpServer livre;
+            QVERIFY(livre.listen(QHostAddress::LocalHost));
+            fechada = livre.serverPort();
+        }
+        apontarImpressora(plant->db, fechada);
+        const int antes = linhasDaLinhaSerial(plant->db);
+        TravaDaPlanta trava(plant->config);
+        QVERIFY2(trava.travada(), qPrintable(trava.erro));
+
+        Operador operador(leitor, leitura, [&](QWidget *janela) {
+            trava.soltarEmUmSegundo();
+            janela->close();
+        });
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("did not end in time")));
+        open(nullptr, true);
+        QVERIFY2(operador.mensagens.size() == 1
+                && operador.mensagens.first().contains(QStringLiteral("Problemas ao abrir conexão com a porta")),
+            qPrintable(operador.mensagens.join(QLatin1Char('|'))));
+        QCOMPARE(linhasDaLinhaSerial(plant->db), antes + 1);
+    }
+
     // LibExit while a non-modal station records a box: the box is recorded before the connection goes. Then the
     // load-time objects are freed, once: a second call finds nothing.
     void libExitWaitsForTheBoxThenFreesOnce()
@@ -429,6 +482,9 @@ private slots:
         auto plant = test::createPlant(Engine::Sqlite, true);
         QVERIFY(plant);
         dbSync(nullptr, &plant->db, nullptr);
+        QTcpServer impressora;
+        QVERIFY(impressora.listen(QHostAddress::LocalHost));
+        apontarImpressora(plant->db, impressora.serverPort());
         const int antes = linhasDaLinhaSerial(plant->db);
         TravaDaPlanta trava(plant->config);
         QVERIFY2(trava.travada(), qPrintable(trava.erro));
