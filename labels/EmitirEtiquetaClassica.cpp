@@ -52,8 +52,10 @@ Renderizacao renderizar(
     // A parameter the job does not offer classic layouts fails the label rather than selecting with NULL.
     resultado.parametros
         = ParametrosClassico(etiqueta, ParametrosDeclarados(sqlDados)).VerificarVincular(dados, sqlDados, layout.id);
+    // The fields are read first: a statement run while the data rows are pending would drop them on PostgreSQL.
+    const QList<CampoLayout> campos = LerCamposLayout(layout.id, alias);
     dados.exec();
-    const ColunasEtiqueta colunas(LerCamposLayout(layout.id, alias), ColunasDados::daConsulta(dados));
+    const ColunasEtiqueta colunas(campos, ColunasDados::daConsulta(dados));
 
     // Every row is rendered before anything is written: a value a format model refuses fails the whole label.
     QList<QList<CelulaEtiqueta>> linhas;
