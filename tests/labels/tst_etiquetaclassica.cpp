@@ -26,9 +26,11 @@ namespace {
 using test::CampoClassico;
 using test::RegistroClassico;
 
-// The data rows: korva.clausula_in gives a number, a date and a text column of declared types on both engines.
+// The data rows: a table of the test with a number, a date and a text column, declared as the plant declares them.
+const char *const tabelaDados = "CREATE TABLE korva.etiqueta_teste (chave integer NOT NULL, numero numeric(22,6),"
+                                " data timestamp, caracter varchar(4000))";
 const char *const sqlDados = "SELECT c.caracter AS PRODUTO, c.numero AS PESO, c.data AS PRODUCAO,"
-                             " c.numero * 1000 AS GRAMAS FROM korva.clausula_in c"
+                             " c.numero * 1000 AS GRAMAS FROM korva.etiqueta_teste c"
                              " WHERE c.chave = :ID_LOTE_ENTRADA ORDER BY c.numero";
 
 // Every kind of field under the four FIXO x ELIMINA_ESPACO_VAZIO settings.
@@ -141,7 +143,7 @@ class TestEtiquetaClassica : public QObject
     void inserirDados(int chave, const QString &texto, const QVariant &numero, const QVariant &data)
     {
         test::executar(plant->db,
-            QStringLiteral("INSERT INTO korva.clausula_in (chave, numero, data, caracter) VALUES (:k, :n, :d, :c)"),
+            QStringLiteral("INSERT INTO korva.etiqueta_teste (chave, numero, data, caracter) VALUES (:k, :n, :d, :c)"),
             { { "k", chave }, { "n", numero }, { "d", data }, { "c", texto } });
     }
 
@@ -162,6 +164,7 @@ private slots:
         plant = test::createPlant(db::Engine(engine));
         QVERIFY(plant);
         plant->bindDataBase();
+        test::executar(plant->db, QString::fromLatin1(tabelaDados));
         inserirDados(1, QStringLiteral("Coxão mole ç é €"), 12.5, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
         inserirDados(1, QStringLiteral("Filé"), 1234.5678, QVariant(QMetaType(QMetaType::QDateTime)));
         test::inserirLayoutClassico(
@@ -229,7 +232,7 @@ private slots:
         inserirDados(
             2, QStringLiteral("460069006C00E9002000AC2020002A73"), 2.5, QVariant(QMetaType(QMetaType::QDateTime)));
         test::inserirLayoutClassico(plant->db, 21, QStringLiteral("Unicode"),
-            QStringLiteral("SELECT c.caracter AS NOME_HEX, c.numero AS PESO FROM korva.clausula_in c"
+            QStringLiteral("SELECT c.caracter AS NOME_HEX, c.numero AS PESO FROM korva.etiqueta_teste c"
                            " WHERE c.chave = :ID_LOTE_ENTRADA"),
             { { 0, { { "C", "^XA^CI28^FO10,10^FD" }, { "U", "NOME_HEX", {}, {}, 1 }, { "C", "^FS" } } },
                 { 1, { { "C", "^FO10,50^FD", {}, 11 }, { "V", "PESO", "990D00", 8 }, { "C", "^FS", {}, 3 } } },
@@ -313,7 +316,7 @@ private slots:
         const QString semLinhas
             = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (30) ! Parametros: "
                              "ID_LOTE_ENTRADA = 99\rNUMERO_CAIXA = 77\rTotal parametros: 2");
-        QTest::newRow("no row") << "SELECT c.numero AS PESO FROM korva.clausula_in c"
+        QTest::newRow("no row") << "SELECT c.numero AS PESO FROM korva.etiqueta_teste c"
                                    " WHERE c.chave = :ID_LOTE_ENTRADA AND c.caracter <> :NUMERO_CAIXA"
                                 << simples << 1 << "" << 99
                                 << QStringList { QStringLiteral("cancela 02-") + semLinhas,
@@ -323,7 +326,7 @@ private slots:
         const QString naoPrevisto = QStringLiteral(
             "Parâmetro (DATA) informado no SQL do Layout de Etiqueta (30) não previsto na Rotina de Impressão");
         QTest::newRow("parameter not offered")
-            << "SELECT c.numero AS PESO FROM korva.clausula_in c WHERE c.data >= :DATA" << simples << 1 << "" << 1
+            << "SELECT c.numero AS PESO FROM korva.etiqueta_teste c WHERE c.data >= :DATA" << simples << 1 << "" << 1
             << erroLayout(naoPrevisto);
 
         const QString inativo
