@@ -29,6 +29,31 @@ std::optional<CabecalhoLayout> LerCabecalhoLayout(double id, const QString &alia
     return layout;
 }
 
+QList<CampoLayout> LerCamposLayout(double id, const QString &alias)
+{
+    db::Query consulta(alias);
+    consulta << "SELECT R.ORDEM AS ORDEM_REGISTRO, R.FIXO, C.ID_LAYOUT_EXP_CAMPO, C.ORDEM, C.TIPO, C.FORMATO,"
+             << "       C.TAMANHO, C.CONTEUDO, C.NOME, C.ELIMINA_ESPACO_VAZIO"
+             << "  FROM KORVA_VEN.LAYOUT_EXP_REGISTRO R"
+             << "  JOIN KORVA_VEN.LAYOUT_EXP_CAMPO C ON C.ID_LAYOUT_EXP_REGISTRO = R.ID_LAYOUT_EXP_REGISTRO"
+             << " WHERE R.ID_LAYOUT_EXP = :ID_LAYOUT_EXP"
+             << " ORDER BY R.ORDEM, C.ORDEM, C.ID_LAYOUT_EXP_CAMPO";
+    consulta.bind(QStringLiteral("ID_LAYOUT_EXP"), id).exec();
+    QList<CampoLayout> campos;
+    while (consulta.next()) {
+        CampoLayout campo;
+        campo.tipo = consulta.value(QStringLiteral("TIPO")).toString();
+        campo.conteudo = consulta.value(QStringLiteral("CONTEUDO"));
+        campo.formato = consulta.value(QStringLiteral("FORMATO"));
+        campo.tamanho = consulta.value(QStringLiteral("TAMANHO"));
+        campo.ordemRegistro = consulta.value(QStringLiteral("ORDEM_REGISTRO")).toInt();
+        campo.fixo = consulta.value(QStringLiteral("FIXO")).toInt();
+        campo.eliminaEspacoVazio = consulta.value(QStringLiteral("ELIMINA_ESPACO_VAZIO")).toInt();
+        campos.append(campo);
+    }
+    return campos;
+}
+
 QString mensagemResolucaoInvalida(const QString &codigo)
 {
     return QStringLiteral("Resolução da impressora de etiquetas (") + codigo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Aliases.h"
+#include "MontarColunaCampo.h"
 
 #include <QString>
 #include <QVariant>
@@ -26,6 +27,10 @@ struct CabecalhoLayout
 
 // The layout's header; nullopt when there is no such layout.
 std::optional<CabecalhoLayout> LerCabecalhoLayout(double id, const QString &alias = db::DataBase);
+
+// The fields of a classic layout (KORVA_VEN.LAYOUT_EXP_CAMPO) with the settings of their records
+// (KORVA_VEN.LAYOUT_EXP_REGISTRO), in record order, then field order.
+QList<CampoLayout> LerCamposLayout(double id, const QString &alias = db::DataBase);
 
 // The station's label printer resolution: RESOLUCAO_IMPRESSORA_ZEBRA of its peripheral parameters for the connected
 // company. "1" (203 dpi) when the station has no row or the value is blank. Throws korva::Error for any other value

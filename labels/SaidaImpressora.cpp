@@ -1,5 +1,6 @@
 #include "SaidaImpressora.h"
 
+#include "CodificacaoAnsi.h"
 #include "DispositivoTexto.h"
 #include "Error.h"
 #include "FilaCups.h"
@@ -104,7 +105,7 @@ bool EnviarArquivoPorta(const QString &arquivo, const QString &porta)
             break;
         case TipoPorta::DispositivoTexto:
             try {
-                imprimirDispositivoTexto(ImpressoraAtual(), QString::fromLatin1(conteudo));
+                imprimirDispositivoTexto(ImpressoraAtual(), deAnsi(conteudo));
             } catch (const Error &erro) {
                 throw Error(QStringLiteral("Problemas ao enviar dados para a impressora !"), textoCompleto(erro));
             }

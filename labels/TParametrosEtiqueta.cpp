@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -196,7 +197,8 @@ const TParametrosEtiqueta *TParametrosEtiquetaList::GetParam(const QString &Para
     return nullptr;
 }
 
-void TParametrosEtiquetaList::VerificarVincular(db::Query &consulta, const QString &sql, double idLayout) const
+QList<QPair<QString, QVariant>> TParametrosEtiquetaList::VerificarVincular(
+    db::Query &consulta, const QString &sql, double idLayout) const
 {
     const QStringList grafias = ParametrosDeclarados(sql, Qt::CaseSensitive);
     for (const QString &nome : grafias) {
@@ -205,6 +207,7 @@ void TParametrosEtiquetaList::VerificarVincular(db::Query &consulta, const QStri
                 + QStringLiteral(") informado no SQL do Layout de Etiqueta (") + textoId(idLayout)
                 + QStringLiteral(") não previsto na Rotina de Impressão"));
     }
+    QList<QPair<QString, QVariant>> vinculados;
     for (const QString &nome : grafias) {
         const TParametrosEtiqueta &parametro = *GetParam(nome);
         const std::optional<QVariant> valor = converter(parametro.valor, parametro.tipoDados);
@@ -213,7 +216,12 @@ void TParametrosEtiquetaList::VerificarVincular(db::Query &consulta, const QStri
                 + parametro.valor.toString() + QStringLiteral(" e tipo de dados ")
                 + QString::number(int(parametro.tipoDados)));
         consulta.bind(nome, *valor);
+        const bool repetido = std::any_of(vinculados.cbegin(), vinculados.cend(),
+            [&](const auto &vinculado) { return vinculado.first.compare(nome, Qt::CaseInsensitive) == 0; });
+        if (!repetido)
+            vinculados.append({ nome, *valor });
     }
+    return vinculados;
 }
 
 TParametrosEtiquetaList ParametrosModelo(

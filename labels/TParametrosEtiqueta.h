@@ -36,8 +36,9 @@ public:
     int Count() const { return int(m_itens.size()); }
 
     // Checks that every parameter the SQL declares is offered and binds each with its type. Throws korva::Error
-    // with the plant's messages: an undeclared parameter, or a value its type cannot take.
-    void VerificarVincular(db::Query &consulta, const QString &sql, double idLayout) const;
+    // with the plant's messages: an undeclared parameter, or a value its type cannot take. Returns each parameter
+    // once (letter case aside), spelt as first written, with the value it was bound to.
+    QList<QPair<QString, QVariant>> VerificarVincular(db::Query &consulta, const QString &sql, double idLayout) const;
 
     // Prints every row of the layout's data SQL through its template (see ImprimirLayoutZPL.cpp).
     bool ImprimirLayoutZPL(

@@ -101,6 +101,57 @@ VALUES (2, 'Etiqueta de erro da esteira', NULL, NULL, 'ETQ', 1,
         '^XA^CI28^PW2400^LL1200^FO90,90^A0N,120,120^FDCAIXA RECUSADA^FS^FO90,270^A0N,78,78^FB2220,4,0,L^FD<<MENSAGEM>>^FS^FO90,660^A0N,72,72^FDLeitura: <<LEITURA>>^FS^FO90,780^A0N,72,72^FDRegistro <<REGISTRO>> - <<CRIACAO>>^FS^XZ');
 
 -- ---------------------------------------------------------------------------------------------------------------
+-- A classic label layout: records of fields that the module renders with the plant's format models. A fixed record
+-- pads each field to its width; the others print their fields as they come, or trimmed where blanks are to go.
+-- The "U" field (the product's name in Chinese, hexadecimal UTF-16) sends the whole label as one text. It prints
+-- the label of a demo pre-label: korva-etiqueta --layout 3 --caixa 10001 --porta 127.0.0.1:9100
+-- ---------------------------------------------------------------------------------------------------------------
+INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, tipo, id_idioma, sql, ativo,
+                                  novo_layout)
+VALUES (3, 'Etiqueta clássica da pré-etiqueta', NULL, NULL, 'ETQ', 1,
+        'SELECT e.razao_social AS empresa, e.sif AS sif, p.codigo_produto AS codigo, p.descricao AS descricao, p.peso_liquido AS peso_liquido, p.peso_liquido * 1000 AS peso_gramas, t.data_programacao AS producao, pe.data_criacao AS embalagem, pe.id_pre_etiqueta AS pre_etiqueta, CASE p.sequencial_produto WHEN 1 THEN ''B751BB512A737F81'' WHEN 2 THEN ''B751CF852A73CC910A81'' WHEN 3 THEN ''2A738B809263'' WHEN 4 THEN ''2A734D527F81'' WHEN 5 THEN ''B751BB512A73944EB182'' END AS descricao_chines FROM korva_pcp.pre_etiqueta pe JOIN korva_ven.produto p ON p.sequencial_produto = pe.sequencial_produto JOIN korva_pcp.tabela_pcp t ON t.id_tabela_pcp = pe.id_tabela_pcp JOIN korva_fis.empresa e ON e.codigo_empresa = t.codigo_empresa WHERE pe.id_pre_etiqueta = :NUMERO_CAIXA',
+        1, 0);
+INSERT INTO korva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) VALUES
+    (301, 3, 1, 0),
+    (302, 3, 2, 0),
+    (303, 3, 3, 0),
+    (304, 3, 4, 1),
+    (305, 3, 5, 0),
+    (306, 3, 6, 0),
+    (307, 3, 7, 0),
+    (308, 3, 8, 0);
+INSERT INTO korva_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, formato,
+                                      tamanho, conteudo, nome, elimina_espaco_vazio) VALUES
+    (30101, 301, 1, 'C', NULL, NULL, '^XA^CI28^PW800^LL600', NULL, 0),
+    (30201, 302, 1, 'C', NULL, NULL, '^FO30,30^A0N,34,34^FD', NULL, 0),
+    (30202, 302, 2, 'V', NULL, NULL, 'EMPRESA', NULL, 1),
+    (30203, 302, 3, 'C', NULL, NULL, '^FS', NULL, 0),
+    (30301, 303, 1, 'C', NULL, NULL, '^FO30,75^A0N,24,24^FDSIF ', NULL, 0),
+    (30302, 303, 2, 'V', 'FM0000', NULL, 'SIF', NULL, 1),
+    (30303, 303, 3, 'C', NULL, NULL, '^FS', NULL, 0),
+    (30401, 304, 1, 'C', NULL, 22, '^FO30,120^A0N,32,32^FD', NULL, 0),
+    (30402, 304, 2, 'V', NULL, 6, 'CODIGO', NULL, 0),
+    (30403, 304, 3, 'C', NULL, 3, ' - ', NULL, 0),
+    (30404, 304, 4, 'V', NULL, 40, 'DESCRICAO', NULL, 0),
+    (30405, 304, 5, 'C', NULL, 3, '^FS', NULL, 0),
+    (30501, 305, 1, 'C', NULL, NULL, '^FO30,180^A0N,28,28^FDPeso líquido: ', NULL, 0),
+    (30502, 305, 2, 'V', 'FM9G990D000', NULL, 'PESO_LIQUIDO', NULL, 1),
+    (30503, 305, 3, 'C', NULL, NULL, ' kg (', NULL, 0),
+    (30504, 305, 4, 'V', 'FM999G999G990', NULL, 'PESO_GRAMAS', NULL, 1),
+    (30505, 305, 5, 'C', NULL, NULL, ' g)^FS', NULL, 0),
+    (30601, 306, 1, 'C', NULL, NULL, '^FO30,220^A0N,28,28^FDProdução: ', NULL, 0),
+    (30602, 306, 2, 'V', 'DD/MM/YYYY', NULL, 'PRODUCAO', NULL, 1),
+    (30603, 306, 3, 'C', NULL, NULL, '  Embalagem: ', NULL, 0),
+    (30604, 306, 4, 'V', 'DD/MM/YYYY HH24:MI', NULL, 'EMBALAGEM', NULL, 1),
+    (30605, 306, 5, 'C', NULL, NULL, '^FS', NULL, 0),
+    (30701, 307, 1, 'C', NULL, NULL, '^FO30,265^A0N,30,30^FD', NULL, 0),
+    (30702, 307, 2, 'U', NULL, NULL, 'DESCRICAO_CHINES', NULL, 1),
+    (30703, 307, 3, 'C', NULL, NULL, '^FS', NULL, 0),
+    (30801, 308, 1, 'C', NULL, NULL, '^FO30,320^BY3^BCN,120,Y,N,N^FD', NULL, 0),
+    (30802, 308, 2, 'V', 'FM0000000000', NULL, 'PRE_ETIQUETA', NULL, 1),
+    (30803, 308, 3, 'C', NULL, NULL, '^FS^XZ', NULL, 0);
+
+-- ---------------------------------------------------------------------------------------------------------------
 -- Products and packaging
 -- ---------------------------------------------------------------------------------------------------------------
 

@@ -186,6 +186,45 @@ void inserirLayoutModelo(const QSqlDatabase &db, double id, const QString &sql, 
             { QStringLiteral("m300"), texto(modelo300) }, { QStringLiteral("m600"), texto(modelo600) } });
 }
 
+void inserirLayoutClassico(const QSqlDatabase &db, double id, const QString &descricao, const QString &sql,
+    const QList<RegistroClassico> &registros, int ativo)
+{
+    executar(db,
+        QStringLiteral("INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, sql, ativo, novo_layout)"
+                       " VALUES (:id, :descricao, :sql, :ativo, 0)"),
+        { { QStringLiteral("id"), id }, { QStringLiteral("descricao"), descricao }, { QStringLiteral("sql"), sql },
+            { QStringLiteral("ativo"), ativo } });
+    const qint64 base = qint64(id) * 1000;
+    for (qsizetype r = 0; r < registros.size(); ++r) {
+        const qint64 registro = base + r + 1;
+        executar(db,
+            QStringLiteral("INSERT INTO korva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp,"
+                           " ordem, fixo) VALUES (:registro, :id, :ordem, :fixo)"),
+            { { QStringLiteral("registro"), registro }, { QStringLiteral("id"), id },
+                { QStringLiteral("ordem"), int(r + 1) }, { QStringLiteral("fixo"), registros[r].fixo } });
+        const QList<CampoClassico> &campos = registros[r].campos;
+        for (qsizetype c = 0; c < campos.size(); ++c) {
+            const auto nulavel = [](const QVariant &valor, QMetaType::Type tipo) {
+                return valor.isValid() ? valor : QVariant(QMetaType(tipo));
+            };
+            executar(db,
+                QStringLiteral("INSERT INTO korva_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro,"
+                               " ordem, tipo, formato, tamanho, conteudo, nome, elimina_espaco_vazio)"
+                               " VALUES (:campo, :registro, :ordem, :tipo, :formato, :tamanho, :conteudo, :nome,"
+                               " :elimina)"),
+                // Ids against the field order: a layout is read by ORDEM.
+                { { QStringLiteral("campo"), registro * 100 + campos.size() - c },
+                    { QStringLiteral("registro"), registro }, { QStringLiteral("ordem"), int((c + 1) * 10) },
+                    { QStringLiteral("tipo"), campos[c].tipo },
+                    { QStringLiteral("formato"), nulavel(campos[c].formato, QMetaType::QString) },
+                    { QStringLiteral("tamanho"), nulavel(campos[c].tamanho, QMetaType::Int) },
+                    { QStringLiteral("conteudo"), nulavel(campos[c].conteudo, QMetaType::QString) },
+                    { QStringLiteral("nome"), QStringLiteral("campo %1").arg(c + 1) },
+                    { QStringLiteral("elimina"), campos[c].elimina } });
+        }
+    }
+}
+
 LeitorDispositivo::LeitorDispositivo(const QString &dispositivo)
     : m_fd(::open(QFile::encodeName(dispositivo).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK))
 { }

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 namespace korva::test {
 
@@ -48,6 +49,24 @@ private:
 // A template layout: its data SQL and its 203/300/600 dpi templates.
 void inserirLayoutModelo(const QSqlDatabase &db, double id, const QString &sql, const QString &modelo203,
     const QString &modelo300 = {}, const QString &modelo600 = {});
+// One field of a classic layout: TIPO, CONTEUDO, FORMATO, TAMANHO and ELIMINA_ESPACO_VAZIO.
+struct CampoClassico
+{
+    QString tipo;
+    QVariant conteudo;
+    QVariant formato = {};
+    QVariant tamanho = {};
+    int elimina = 0;
+};
+// One record of a classic layout, its fields in order.
+struct RegistroClassico
+{
+    int fixo = 0;
+    QList<CampoClassico> campos;
+};
+// A classic layout: its data SQL and its records in order.
+void inserirLayoutClassico(const QSqlDatabase &db, double id, const QString &descricao, const QString &sql,
+    const QList<RegistroClassico> &registros, int ativo = 1);
 // Runs a statement with bind values on the plant.
 void executar(const QSqlDatabase &db, const QString &sql, const QList<QPair<QString, QVariant>> &valores = {});
 

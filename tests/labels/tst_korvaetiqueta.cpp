@@ -1,0 +1,137 @@
+// korva-etiqueta on the demo plant of each engine, as plant IT runs it: the demo's classic layout printed at the
+// simulated network printer and, through GENERIC, as a raw job on a print queue; the same text both ways.
+
+#include "DispositivosDeTeste.h"
+#include "EtiquetasTeste.h"
+#include "Query.h"
+#include "TestPlant.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+using namespace korva;
+
+class TestKorvaEtiqueta : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir pasta;
+    std::unique_ptr<test::TestPlant> plant;
+    // One print server for the whole run: libcups keeps the first server it was pointed at.
+    std::unique_ptr<test::ServidorCups> cups;
+
+    // The plant options of korva-etiqueta for the test plant; its password travels in the environment.
+    QStringList opcoesPlanta() const
+    {
+        const db::PlantConfig &c = plant->config;
+        if (c.engine == db::Engine::Sqlite)
+            return { QStringLiteral("--sqlite"), c.folder };
+        return { QStringLiteral("--postgres"), QStringLiteral("--host"), c.host, QStringLiteral("--port"),
+            QString::number(c.port), QStringLiteral("--dbname"), c.database, QStringLiteral("--user"), c.user };
+    }
+
+    // Runs korva-etiqueta; its exit code, with what it said on standard error.
+    int etiqueta(const QStringList &argumentos, QString &saida)
+    {
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("KORVA_DB_PASSWORD"), plant->config.password);
+        ambiente.insert(QStringLiteral("TMPDIR"), pasta.filePath(QStringLiteral("tmp")));
+        processo.setProcessEnvironment(ambiente);
+        processo.start(QStringLiteral(KORVA_ETIQUETA), opcoesPlanta() + argumentos);
+        if (!processo.waitForFinished(60000))
+            processo.kill();
+        saida = QString::fromUtf8(processo.readAllStandardError());
+        return processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
+    }
+
+    // The demo's pre-label 10001 as layout 3 prints it, with the dates the demo plant was made with.
+    QByteArray esperado() const
+    {
+        db::Query datas(plant->db);
+        datas << "SELECT t.data_programacao, pe.data_criacao FROM korva_pcp.pre_etiqueta pe"
+              << "  JOIN korva_pcp.tabela_pcp t ON t.id_tabela_pcp = pe.id_tabela_pcp"
+              << " WHERE pe.id_pre_etiqueta = 10001";
+        datas.exec();
+        if (!datas.next())
+            return {};
+        const QString producao = db::Query::toDateTime(datas.value(0)).toString(QStringLiteral("dd/MM/yyyy"));
+        const QString embalagem = db::Query::toDateTime(datas.value(1)).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        return QStringLiteral("^XA^CI28^PW800^LL600^FO30,30^A0N,34,34^FDFrigorífico Korva Demonstração Ltda^FS"
+                              "^FO30,75^A0N,24,24^FDSIF 1234^FS"
+                              "^FO30,120^A0N,32,32^FD1001   - Pernil suíno congelado cx 20 kg         ^FS"
+                              "^FO30,180^A0N,28,28^FDPeso líquido: 20,000 kg (20.000 g)^FS"
+                              "^FO30,220^A0N,28,28^FDProdução: %1  Embalagem: %2^FS"
+                              "^FO30,265^A0N,30,30^FD冷冻猪腿^FS"
+                              "^FO30,320^BY3^BCN,120,Y,N,N^FD0000010001^FS^XZ\r\n")
+            .arg(producao, embalagem)
+            .toUtf8();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QDir().mkpath(pasta.filePath(QStringLiteral("tmp")));
+        if (test::ServidorCups::disponivel()) {
+            cups = std::make_unique<test::ServidorCups>();
+            QVERIFY2(cups->iniciar(), qPrintable(cups->erro));
+        }
+    }
+    void initTestCase_data() { test::addEngineRows(); }
+    void init()
+    {
+        QFETCH_GLOBAL(int, engine);
+        plant = test::createPlant(db::Engine(engine), true);
+        QVERIFY(plant);
+    }
+    void cleanup() { plant.reset(); }
+
+    void demoClassicLayoutAtTheNetworkPrinter()
+    {
+        const QString trabalhos = pasta.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        test::Simulador impressora;
+        QVERIFY2(impressora.iniciar(QStringLiteral(KORVA_SIM_IMPRESSORA), { "--tcp", "0", "--pasta", trabalhos }),
+            qPrintable(impressora.erro));
+        QString saida;
+        const int codigo = etiqueta(
+            { QStringLiteral("--layout"), QStringLiteral("3"), QStringLiteral("--caixa"), QStringLiteral("10001"),
+                QStringLiteral("--porta"), QStringLiteral("127.0.0.1:%1").arg(impressora.porta()) },
+            saida);
+        QVERIFY2(codigo == 0, qPrintable(saida));
+        const QString job = QDir(trabalhos).filePath(QStringLiteral("trabalho-0001.prn"));
+        QTRY_VERIFY(QFile::exists(job));
+        QFile impresso(job);
+        QVERIFY(impresso.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(impresso.readAll()), QString::fromUtf8(esperado()));
+    }
+
+    void demoClassicLayoutOnAPrintQueue()
+    {
+        if (!cups)
+            QSKIP("cupsd is not installed (scripts/install-deps.sh installs it)");
+        const QByteArray antes = cups->saida(QStringLiteral("Zebra_Generic_Expedicao"));
+        QString saida;
+        const int codigo = etiqueta(
+            { QStringLiteral("--layout"), QStringLiteral("3"), QStringLiteral("--caixa"), QStringLiteral("10001"),
+                QStringLiteral("--porta"), QStringLiteral("GENERIC"), QStringLiteral("--spool") },
+            saida);
+        QVERIFY2(codigo == 0, qPrintable(saida));
+        // A raw job carries the text without the line end a port write adds.
+        QByteArray texto = esperado();
+        texto.chop(2);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QString::fromUtf8(cups->saida(QStringLiteral("Zebra_Generic_Expedicao")).mid(antes.size())),
+            QString::fromUtf8(texto), 10000);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestKorvaEtiqueta teste;
+    return QTest::qExec(&teste, argc, argv);
+}
+
+#include "tst_korvaetiqueta.moc"
