@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the demo plant on the embedded default (SQLite) when it is missing,
 # starts the simulated scale and barcode reader of the demo's serial line (tools/sim/demo-serial.sh: COM1 and COM2
-# on socat pseudo-terminal pairs), the simulated conveyors of its TCP lines 1, 3 and 4 (tools/sim/demo-esteiras.sh)
-# and the simulated network label printer the demo's stations print to (port 9100; each label kept as a file in
-# $run/etiquetas), and opens the station window through korva-host. The simulated devices stop when the host exits.
+# on socat pseudo-terminal pairs), the simulated conveyors of its TCP lines 1, 3 and 4 (tools/sim/demo-esteiras.sh),
+# the simulated PLC of its Asuan line 2 when Node.js is present (tools/sim/plc/demo-plc.sh) and the simulated network
+# label printer the demo's stations print to (port 9100; each label kept as a file in $run/etiquetas), and opens the
+# station window through korva-host. The simulated devices stop when the host exits.
 # Extra arguments go to korva-host (see korva-host --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,9 +29,16 @@ printer=$!
 conveyors_log="$run/demo-esteiras.log"
 bash tools/sim/demo-esteiras.sh build/bin >"$conveyors_log" 2>&1 &
 conveyors=$!
+# The simulated PLC of the Asuan line (line 02), when Node.js is there to run it.
+plc=
+plc_log="$run/demo-plc.log"
+if command -v node >/dev/null 2>&1; then
+    bash tools/sim/plc/demo-plc.sh >"$plc_log" 2>&1 </dev/null &
+    plc=$!
+fi
 stop_devices() {
-    kill "$devices" "$printer" "$conveyors" 2>/dev/null || true
-    wait "$devices" "$printer" "$conveyors" 2>/dev/null || true
+    kill "$devices" "$printer" "$conveyors" $plc 2>/dev/null || true
+    wait "$devices" "$printer" "$conveyors" $plc 2>/dev/null || true
 }
 trap stop_devices EXIT
 
@@ -69,6 +77,22 @@ if grep -q 'conveyors ready' "$conveyors_log"; then
 else
     cat "$conveyors_log" >&2
     echo "The simulated conveyors did not start (ports 9101, 9103, 9104 taken?); lines 1, 3 and 4 run without them." >&2
+fi
+
+if [ -n "$plc" ]; then
+    for _ in $(seq 1 600); do
+        grep -q '^PLC:' "$plc_log" && break
+        kill -0 "$plc" 2>/dev/null || break
+        sleep 0.1
+    done
+    if grep -q '^PLC:' "$plc_log"; then
+        sed 's/^/  /' "$plc_log" >&2
+    else
+        cat "$plc_log" >&2
+        echo "The simulated PLC did not start; line 02 (Asuan) cannot read boxes." >&2
+    fi
+else
+    echo "  Node.js is missing: no simulated PLC for line 02 (Asuan)." >&2
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -5,8 +5,11 @@
 #include "ExecucaoEstacao.h"
 #include "Fornecedor.h"
 #include "LeitorAplipack.h"
+#include "LeitorAsuan.h"
 #include "LeitorSerial.h"
 #include "LeitorServidorEsteira.h"
+
+#include <QCoreApplication>
 
 namespace korva::station {
 
@@ -56,7 +59,9 @@ std::unique_ptr<LeitorCaixa> criarLeitorFornecedor(ExecucaoEstacao &execucao, Co
         return std::make_unique<LeitorAplipack>(contexto);
     if (execucao.vEsteira == Fornecedor::Torfresma || execucao.vEsteira == Fornecedor::WRAutomacao)
         return std::make_unique<LeitorServidorEsteira>(contexto, execucao.vEsteira);
-    // The OPC conveyor's exchanges plug in here.
+    if (execucao.vEsteira == Fornecedor::Asuan)
+        return std::make_unique<LeitorAsuan>(
+            contexto, QCoreApplication::applicationDirPath(), BibliotecaOPC::arquivoConfigurado());
     return std::make_unique<LeitorSemDispositivo>();
 }
 

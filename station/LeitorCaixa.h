@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -51,6 +52,22 @@ public:
 
     // GUI thread, once the thread's cycle has ended for whatever reason: closes what the reader opened.
     virtual void Encerrar();
+
+    // The window's diagnostic log, for the reader's own lines; set by the thread that owns it, callable anywhere.
+    void definirMonitoragem(std::function<void(const QString &)> monitoragem)
+    {
+        m_monitoragem = std::move(monitoragem);
+    }
+
+protected:
+    void monitorar(const QString &mensagem) const
+    {
+        if (m_monitoragem)
+            m_monitoragem(mensagem);
+    }
+
+private:
+    std::function<void(const QString &)> m_monitoragem;
 };
 
 // A station whose supplier has no reader here: it runs, waits, and ends when told to stop, reading nothing.

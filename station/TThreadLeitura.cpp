@@ -34,6 +34,7 @@ TThreadLeitura::TThreadLeitura(std::shared_ptr<ContextoEstacao> contexto, const 
     , m_processador(fabricaProcessador())
     , m_ciclo(m_execucao, *m_contexto, *m_leitor, *m_processador, *this)
 {
+    m_leitor->definirMonitoragem([this](const QString &mensagem) { Monitoragem(mensagem); });
     m_leitor->VerificarPerifericos(m_execucao);
 
     // The reader closes what it opened before the window hears of the end; the object goes after both.

@@ -3,6 +3,7 @@
 #include "AbortoSilencioso.h"
 #include "CommonRoutines.h"
 #include "ConsultasEstacao.h"
+#include "Espera.h"
 #include "ExceptionGuard.h"
 #include "Fornecedor.h"
 #include "TF_Preview.h"
@@ -13,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -52,6 +54,8 @@ const QColor corVerde(0x00, 0x80, 0x00);
 const QColor corVermelha(0xCC, 0x00, 0x00);
 const QColor corCinza(0xA0, 0xA0, 0xA4);
 constexpr int intervaloReinicio = 1500000;
+// How long the restart waits for the old thread to end.
+constexpr int esperaReinicio = 30000;
 
 void pintar(QWidget *widget, const QColor &cor)
 {
@@ -458,6 +462,9 @@ void TF_ProducaoAutomatizada::ControlarProcesso(int modo)
 
 void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura *thread)
 {
+    // The end of a thread the restart has already replaced says nothing about the running one.
+    if (m_threadLeitura && m_threadLeitura != thread)
+        return;
     mostrarEstado(QString::fromUtf8(Parado));
     if (m_contexto->vErroThread)
         ControlarProcesso(0);
@@ -488,8 +495,14 @@ void TF_ProducaoAutomatizada::edtprogressoChange(const QString &texto)
 
 void TF_ProducaoAutomatizada::TimerThreadTimer()
 {
-    // Stops the running thread and starts a fresh one.
+    // Stops the running thread and starts a fresh one once the old one has ended, so that no box is taken by
+    // both. One that does not end in time leaves the station stopped.
+    const QPointer<TThreadLeitura> antiga = m_threadLeitura;
     btnInicioClick();
+    if (antiga && !korva::peripherals::aguardarThread(*antiga, QDeadlineTimer(esperaReinicio))) {
+        Monitoragem(QStringLiteral("Reinício cancelado: a thread anterior não terminou"), QDateTime::currentDateTime());
+        return;
+    }
     btnInicioClick();
 }
 

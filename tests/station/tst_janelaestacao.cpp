@@ -334,9 +334,21 @@ private slots:
         QPointer<TThreadLeitura> primeira = janela.threadLeitura();
         QTRY_COMPARE_WITH_TIMEOUT(
             janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando Retorno..."), espera);
+        // A box still being processed when the restart comes: the new thread starts only once the old one ended.
+        std::atomic<bool> processando { false };
+        bancada.roteiro->processar = [&processando](station::DadosCaixa &) {
+            processando = true;
+            QThread::msleep(500);
+        };
+        bancada.roteiro->adicionar({ QStringLiteral("LEITURA"), {}, {} });
+        QTRY_VERIFY_WITH_TIMEOUT(processando.load(), espera);
         janela.TimerThread->start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(janela.threadLeitura() != primeira, espera);
+        QVERIFY(primeira.isNull() || primeira->isFinished());
         QTRY_VERIFY_WITH_TIMEOUT(primeira.isNull(), espera);
         QVERIFY(janela.threadLeitura());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando Retorno..."), espera);
         QCOMPARE(janela.btnInicio->text(), QStringLiteral("Parar"));
         QVERIFY(janela.TimerThread->isActive());
         QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
