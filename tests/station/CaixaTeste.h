@@ -4,7 +4,9 @@
 #include "ContextoEstacao.h"
 #include "EstacaoTeste.h"
 #include "ExecucaoEstacao.h"
+#include "PlantConfig.h"
 #include "SaidaCiclo.h"
+#include "SepararLote.h"
 
 #include <QMutex>
 #include <QStringList>
@@ -51,6 +53,9 @@ qsizetype caixasGravadas();
 QList<QVariantMap> linhas(const QString &sql, const QVariantMap &valores = {});
 QVariantMap linha(const QString &sql, const QVariantMap &valores = {});
 
+// A trigger that fails the insert of the success row "Gerado Lote Entrada" (installed), or its removal.
+void falhaAposGravar(db::Engine engine, bool instalar);
+
 // Records what the cycle asks of the window.
 class SaidaGravada : public station::SaidaCiclo
 {
@@ -78,7 +83,9 @@ class EstacaoSincrona
 {
 public:
     // The run of the window's line (a line of the user's list, or "TODAS"), with the given supplier.
-    explicit EstacaoSincrona(qint64 linha = Linhas::Serial, const QString &fornecedor = {});
+    // The lots' sample positions are drawn by `sorteio` when given, else from the clock.
+    explicit EstacaoSincrona(
+        qint64 linha = Linhas::Serial, const QString &fornecedor = {}, station::Sorteio sorteio = {});
 
     // One box through the whole cycle; an unexpected failure is handled as the thread handles it (ERROR_9999 row)
     // and its message returned in falha.
