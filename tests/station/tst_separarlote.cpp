@@ -389,6 +389,33 @@ private slots:
         QCOMPARE(inteiro(preEtiqueta(1002), "sequencia_etiqueta"), 2);
     }
 
+    // The demo's serial line: product 1005 goes to the export destination, whose first box of a lot is a sample;
+    // collected, it is recorded when read again.
+    void plantaDemonstracao_data() { addEngineRows(); }
+    void plantaDemonstracao()
+    {
+        QFETCH(int, engine);
+        const auto plant = createPlant(db::Engine(engine), true);
+        QVERIFY(plant);
+        plant->bindDataBase();
+        EstacaoSincrona estacao(5);
+        const QString texto = leitura(1005, 50004, 12, QStringLiteral("12345"));
+        const DadosCaixa amostra = estacao.ler(texto);
+        QCOMPARE(amostra.vERRO, Erros::ERROR_0020);
+        QCOMPARE(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString(),
+            Erros::ERROR_0020.texto);
+        QCOMPARE(numero(lotes().first(), "peso_limite_lote"), 500.0);
+        QCOMPARE(numero(lotes().first(), "peso_produzido"), amostra.leitura.Peso_Gravar);
+        QCOMPARE(preEtiqueta(50004).value(QStringLiteral("amostra")).toString(), QStringLiteral("S"));
+        QCOMPARE(estacao.ler(texto).vERRO, Erros::ERROR_0018);
+        coletar(50004);
+        const DadosCaixa gravada = estacao.ler(texto);
+        QVERIFY2(gravada.vERRO.vazio(), qPrintable(gravada.vERRO.texto));
+        QCOMPARE(linhasProducaoAutomatica().last().value(QStringLiteral("mensagem_erro")).toString(),
+            QStringLiteral("Gerado Lote Entrada"));
+        QCOMPARE(numero(lotes().first(), "peso_produzido"), amostra.leitura.Peso_Gravar);
+    }
+
     // Two stations on one server placing boxes of one product at the same moment: every lot weighs what its boxes
     // weigh, no number repeats in a lot or among the day's lots.
     void duasEstacoesNoMesmoLote()
