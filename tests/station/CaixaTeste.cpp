@@ -82,6 +82,16 @@ void prepararCaixas()
     acrescentarCaixas();
 }
 
+std::unique_ptr<TestPlant> plantaDeCaixas(db::Engine engine)
+{
+    auto plant = createPlant(engine);
+    if (!plant)
+        return nullptr;
+    plant->bindDataBase();
+    prepararCaixas();
+    return plant;
+}
+
 void acrescentarCaixas()
 {
     const QVariant nenhum(QMetaType(QMetaType::LongLong));

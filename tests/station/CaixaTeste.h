@@ -7,6 +7,7 @@
 #include "PlantConfig.h"
 #include "SaidaCiclo.h"
 #include "SepararLote.h"
+#include "TestPlant.h"
 
 #include <QMutex>
 #include <QStringList>
@@ -37,6 +38,9 @@ constexpr qint64 Item200 = 1002;
 
 // Orders, products and pre-labels of the box checks on top of the station fixture, on "Data_Base".
 void prepararCaixas();
+// A new plant on the engine, bound to "Data_Base", with the box checks' rows (prepararCaixas); null when the
+// engine's test server does not answer.
+std::unique_ptr<TestPlant> plantaDeCaixas(db::Engine engine);
 // The same, on a plant that already has the station fixture.
 void acrescentarCaixas();
 

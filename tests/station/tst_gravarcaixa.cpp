@@ -56,12 +56,7 @@ class TstGravarCaixa : public QObject
     {
         // A plant releases "Data_Base" when it goes: the shared one goes before another is bound.
         m_plantaItem.reset();
-        auto plant = createPlant(db::Engine(engine));
-        if (!plant)
-            return nullptr;
-        plant->bindDataBase();
-        prepararCaixas();
-        return plant;
+        return plantaDeCaixas(db::Engine(engine));
     }
 
 private slots:

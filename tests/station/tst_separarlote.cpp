@@ -105,16 +105,6 @@ class TstSepararLote : public QObject
 
     ErrosInesperados m_inesperados;
 
-    static std::unique_ptr<TestPlant> planta(int engine)
-    {
-        auto plant = createPlant(db::Engine(engine));
-        if (!plant)
-            return nullptr;
-        plant->bindDataBase();
-        prepararCaixas();
-        return plant;
-    }
-
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
     void cleanup() { QCOMPARE(m_inesperados.tomar(), QStringList()); }
@@ -176,7 +166,7 @@ private slots:
     void trintaCaixas()
     {
         QFETCH(int, engine);
-        const auto plant = planta(engine);
+        const auto plant = plantaDeCaixas(db::Engine(engine));
         QVERIFY(plant);
         destinoComLotes({});
         EstacaoSincrona estacao(Linhas::Serial, {}, primeiroValor);
@@ -235,7 +225,7 @@ private slots:
     void tempoDeParada()
     {
         QFETCH(int, engine);
-        const auto plant = planta(engine);
+        const auto plant = plantaDeCaixas(db::Engine(engine));
         QVERIFY(plant);
         destinoComLotes({ .maximoKg = 100, .tempoParada = 0.5, .coleta = 0 });
         EstacaoSincrona estacao;
@@ -266,7 +256,7 @@ private slots:
     void controleDaOrdem()
     {
         QFETCH(int, engine);
-        const auto plant = planta(engine);
+        const auto plant = plantaDeCaixas(db::Engine(engine));
         QVERIFY(plant);
         destinoComLotes({ .maximoKg = 1500, .coleta = 0, .porOP = 1 });
         executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET quantidade = 2.5, tipo_unidade_medida = 'P'"
@@ -325,7 +315,7 @@ private slots:
         QFETCH(int, engine);
         QFETCH(double, pesoProduto);
         QFETCH(int, amostras);
-        const auto plant = planta(engine);
+        const auto plant = plantaDeCaixas(db::Engine(engine));
         QVERIFY(plant);
         destinoComLotes({ .primeira = 0, .amostras = amostras });
         executar(QStringLiteral("UPDATE korva_ven.produto SET peso_liquido = :peso WHERE sequencial_produto = 1"),
@@ -347,7 +337,7 @@ private slots:
     void lidaDeNovoContaUmaVez()
     {
         QFETCH(int, engine);
-        const auto plant = planta(engine);
+        const auto plant = plantaDeCaixas(db::Engine(engine));
         QVERIFY(plant);
         destinoComLotes({ .maximoKg = 100, .primeira = 0, .aleatoria = 0 });
         EstacaoSincrona estacao;
@@ -371,7 +361,7 @@ private slots:
     void falhaDesfazOLote()
     {
         QFETCH(int, engine);
-        const auto plant = planta(engine);
+        const auto plant = plantaDeCaixas(db::Engine(engine));
         QVERIFY(plant);
         destinoComLotes({ .coleta = 0 });
         EstacaoSincrona estacao;
@@ -422,7 +412,7 @@ private slots:
     {
         if (!postgresAvailable())
             QSKIP("needs the PostgreSQL test server");
-        const auto plant = planta(int(db::Engine::Postgres));
+        const auto plant = plantaDeCaixas(db::Engine::Postgres);
         QVERIFY(plant);
         destinoComLotes({ .maximoKg = 5.5, .coleta = 0 });
         constexpr int porEstacao = 25;
