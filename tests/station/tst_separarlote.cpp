@@ -220,6 +220,23 @@ private slots:
         QCOMPARE(lotes(), feitos);
     }
 
+    // Last-box sampling takes the box that fills its lot, not the first box of the next lot.
+    void ultimaCaixaDoLote_data() { addEngineRows(); }
+    void ultimaCaixaDoLote()
+    {
+        QFETCH(int, engine);
+        const auto plant = plantaDeCaixas(db::Engine(engine));
+        QVERIFY(plant);
+        destinoComLotes({ .primeira = 0, .ultima = 1, .amostras = 0 });
+        EstacaoSincrona estacao;
+        QList<int> erros;
+        for (qint64 pre = 1001; pre <= 1008; ++pre)
+            erros.append(estacao.ler(caixaDe1Kg(pre)).vERRO.codigo);
+        QCOMPARE(erros, (QList<int> { 0, 0, 0, 20, 0, 0, 0, 20 }));
+        QCOMPARE(lotes().size(), 2);
+        QCOMPARE(lotes().last().value(QStringLiteral("situacao")).toString(), QStringLiteral("F"));
+    }
+
     // A lot with room is continued while its newest box is recent; after the pause time a new lot is opened.
     void tempoDeParada_data() { addEngineRows(); }
     void tempoDeParada()
