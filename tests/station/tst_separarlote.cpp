@@ -315,6 +315,21 @@ private slots:
             QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( 99 "));
     }
 
+    // Lots by order: the destination's kilograms a lot, less what the order has in lots, must take the box.
+    void restanteDoDestino_data() { addEngineRows(); }
+    void restanteDoDestino()
+    {
+        QFETCH(int, engine);
+        const auto plant = plantaDeCaixas(db::Engine(engine));
+        QVERIFY(plant);
+        destinoComLotes({ .maximoKg = 1.5, .coleta = 0, .porOP = 1 });
+        EstacaoSincrona estacao;
+        QVERIFY(estacao.ler(caixaDe1Kg(1001)).vERRO.vazio());
+        QCOMPARE(estacao.ler(caixaDe1Kg(1002)).vERRO, Erros::ERROR_0021);
+        QVERIFY(estacao.ler(leitura(123, 1002, 12, QStringLiteral("500"))).vERRO.vazio());
+        QCOMPARE(numero(lotes().first(), "peso_produzido"), 1.5);
+    }
+
     // A product without net weight, or a destination without sample boxes, draws no positions: the lot is
     // opened and its boxes go on, none drawn as a sample.
     void nadaASortear_data()
