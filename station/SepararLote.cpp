@@ -146,6 +146,8 @@ std::optional<LoteSeparacao> Q_LoteSeparacao(const QDate &dia, qint64 produto, q
 struct PreEtiquetasLote
 {
     double TOTAL_PESO_LIQUIDO = 0;
+    // The part of it that belongs to the box's order.
+    double PESO_LIQUIDO_ORDEM = 0;
     int ULTIMA_SEQUENCIA = 0;
     double MEDIA_PESO_LIQUIDO = 0;
     // Creation of the lot's newest pre-label; invalid when the lot has none.
@@ -153,7 +155,7 @@ struct PreEtiquetasLote
     int QTD_AMOSTRAS = 0;
 };
 
-PreEtiquetasLote Q_PreEtiqueta(qint64 lote, qint64 exceto)
+PreEtiquetasLote Q_PreEtiqueta(qint64 lote, qint64 exceto, qint64 ordem)
 {
     PreEtiquetasLote resultado;
     if (lote == 0)
@@ -161,13 +163,18 @@ PreEtiquetasLote Q_PreEtiqueta(qint64 lote, qint64 exceto)
     db::Query query;
     query << "SELECT SUM(pe.peso_liquido) AS total_peso_liquido, MAX(pe.sequencia_etiqueta) AS ultima_sequencia,"
           << "       ROUND(AVG(pe.peso_liquido), 2) AS media_peso_liquido, MAX(pe.data_criacao) AS data_criacao,"
-          << "       SUM(CASE WHEN pe.amostra = 'S' THEN 1 ELSE 0 END) AS qtd_amostras"
+          << "       SUM(CASE WHEN pe.amostra = 'S' THEN 1 ELSE 0 END) AS qtd_amostras,"
+          << "       SUM(CASE WHEN pe.id_tabela_pcp = :id_tabela_pcp THEN pe.peso_liquido ELSE 0 END) AS peso_ordem"
           << "  FROM korva_pcp.pre_etiqueta pe"
           << " WHERE pe.id_lote_separacao = :id_lote_separacao AND pe.id_pre_etiqueta <> :id_pre_etiqueta";
-    query.bind(QStringLiteral("id_lote_separacao"), lote).bind(QStringLiteral("id_pre_etiqueta"), exceto).exec();
+    query.bind(QStringLiteral("id_lote_separacao"), lote)
+        .bind(QStringLiteral("id_pre_etiqueta"), exceto)
+        .bind(QStringLiteral("id_tabela_pcp"), ordem)
+        .exec();
     if (!query.next())
         return resultado;
     resultado.TOTAL_PESO_LIQUIDO = query.value(QStringLiteral("total_peso_liquido")).toDouble();
+    resultado.PESO_LIQUIDO_ORDEM = query.value(QStringLiteral("peso_ordem")).toDouble();
     resultado.ULTIMA_SEQUENCIA = query.value(QStringLiteral("ultima_sequencia")).toInt();
     resultado.MEDIA_PESO_LIQUIDO = query.value(QStringLiteral("media_peso_liquido")).toDouble();
     resultado.DATA_CRIACAO = query.dateTime(QStringLiteral("data_criacao"));
@@ -250,12 +257,14 @@ QList<OrdemAtiva> Q_BuscaOPAtiva(qint64 produto, qint64 linha, const DestinoOP &
     return ordens;
 }
 
-// The order may take the box's weight, and no other started order of the destination waits to be finished.
+// The order may take the box's weight, and no other started order of the destination waits to be finished. The
+// order's weight in the current lot is its own: an order starting while another's lot is current is not measured
+// against that order's boxes.
 ErroCaixa controleDaOrdem(const DadosCaixa &caixa, const DestinoOP &destino, qint64 ordem, bool haLote,
-    double totalComCaixa, double media, const QDate &dia)
+    double pesoDaOrdem, double media, const QDate &dia)
 {
     const double peso = caixa.leitura.Peso_Gravar;
-    if (haLote && totalComCaixa > gramas(destino.QUANTIDADE_PRODUZIR))
+    if (haLote && gramas(pesoDaOrdem + peso) > gramas(destino.QUANTIDADE_PRODUZIR))
         return Erros::ERROR_0021;
     const QList<OrdemAtiva> ativas
         = Q_BuscaOPAtiva(caixa.leitura.FSequencialProduto.toLongLong(), caixa.leitura.vLinhaProducao, destino, dia);
@@ -413,7 +422,7 @@ ErroCaixa SepararLote(const ExecucaoEstacao &, DadosCaixa &caixa, SaidaCiclo &, 
     const bool colocada = atual.has_value();
     if (!colocada)
         atual = Q_LoteSeparacao(dia, produto, 0);
-    const PreEtiquetasLote etiquetas = Q_PreEtiqueta(atual ? atual->id : 0, idPreEtiqueta);
+    const PreEtiquetasLote etiquetas = Q_PreEtiqueta(atual ? atual->id : 0, idPreEtiqueta, ordem);
     lote.mediaPesoLiquido = etiquetas.MEDIA_PESO_LIQUIDO;
     const double media = lote.mediaPesoLiquido;
     const double totalComCaixa = gramas(etiquetas.TOTAL_PESO_LIQUIDO + peso);
@@ -434,7 +443,8 @@ ErroCaixa SepararLote(const ExecucaoEstacao &, DadosCaixa &caixa, SaidaCiclo &, 
             lote.loteCheio ? QVariant(QStringLiteral("F")) : nulo(QMetaType::QString));
     } else {
         if (destino.CONTROLE_LOTE_POR_OP == 1) {
-            const ErroCaixa erro = controleDaOrdem(caixa, destino, ordem, atual.has_value(), totalComCaixa, media, dia);
+            const ErroCaixa erro
+                = controleDaOrdem(caixa, destino, ordem, atual.has_value(), etiquetas.PESO_LIQUIDO_ORDEM, media, dia);
             if (!erro.vazio())
                 return erro;
         }

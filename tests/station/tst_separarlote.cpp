@@ -315,6 +315,39 @@ private slots:
             QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( 99 "));
     }
 
+    // Lots by order: an order starting while another order's lot is current is measured by its own weight, not
+    // by that lot's, and opens its own lot.
+    void ordemQueComeca_data() { addEngineRows(); }
+    void ordemQueComeca()
+    {
+        QFETCH(int, engine);
+        const auto plant = plantaDeCaixas(db::Engine(engine));
+        QVERIFY(plant);
+        destinoComLotes({ .maximoKg = 1500, .coleta = 0, .porOP = 1 });
+        executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET quantidade = 2.5, tipo_unidade_medida = 'P'"
+                                " WHERE id_item_tabela_pcp = 1001"));
+        // Order 98's lot of 3 kg, finished (its last label is marked).
+        executar(QStringLiteral("INSERT INTO korva_pcp.lote_separacao (id_lote_separacao, codigo_empresa, data_lote,"
+                                " sequencial_produto, sequencia_lote, peso_limite_lote, peso_produzido,"
+                                " total_amostras, situacao) VALUES (900, 1, :hoje, 1, 1, 3, 3, 0, 'A')"),
+            { { QStringLiteral("hoje"), QDate::currentDate().startOfDay() } });
+        executar(QStringLiteral("UPDATE korva_pcp.pre_etiqueta SET id_tabela_pcp = 98, id_lote_separacao = 900,"
+                                " sequencia_etiqueta = 1, peso_liquido = 3, ultima_etiqueta_lote = 1,"
+                                " data_criacao = :agora WHERE id_pre_etiqueta = 1198"),
+            { { QStringLiteral("agora"), QDateTime::currentDateTime() } });
+        EstacaoSincrona estacao;
+        const DadosCaixa caixa = estacao.ler(caixaDe1Kg(1001));
+        QVERIFY2(caixa.vERRO.vazio(), qPrintable(caixa.vERRO.texto));
+        QVERIFY(caixa.lote.novoLote);
+        const QString porId = QStringLiteral("SELECT situacao, peso_limite_lote, sequencia_lote"
+                                             " FROM korva_pcp.lote_separacao WHERE id_lote_separacao = :id");
+        QCOMPARE(linha(porId, { { QStringLiteral("id"), 900 } }).value(QStringLiteral("situacao")).toString(),
+            QStringLiteral("F"));
+        const QVariantMap novo = linha(porId, { { QStringLiteral("id"), caixa.lote.idLoteSeparacao } });
+        QCOMPARE(numero(novo, "peso_limite_lote"), 2.5);
+        QCOMPARE(inteiro(novo, "sequencia_lote"), 2);
+    }
+
     // Lots by order: the destination's kilograms a lot, less what the order has in lots, must take the box.
     void restanteDoDestino_data() { addEngineRows(); }
     void restanteDoDestino()
