@@ -367,6 +367,27 @@ void Q_AlteraPreEtiqueta(
     query.exec();
 }
 
+// Whether the placed box is a sample, by the first rule that applies: the lot's first box, the box that fills it,
+// a lot (as last read, before this box) about to complete the order, a drawn position. With sampling on and none
+// of these, the box is refused for a collection it does not take.
+ErroCaixa decidirAmostra(
+    const DestinoOP &destino, DadosCaixa::Lote &lote, const AmostrasLote &amostras, double pesoLoteAntes)
+{
+    if (destino.UTILIZA_COLETA_LOTE != 1)
+        return {};
+    if (destino.COLETA_PRIMEIRA_CAIXA_LOTE == 1 && lote.sequenciaEtiqueta == 1)
+        lote.amostra = true;
+    else if (destino.COLETA_ULTIMA_CAIXA_LOTE == 1 && lote.loteCheio)
+        lote.amostra = true;
+    else if (gramas(pesoLoteAntes + lote.mediaPesoLiquido) >= gramas(destino.QUANTIDADE_PRODUZIR))
+        lote.amostra = true;
+    else if (destino.COLETA_ALEATORIA_CAIXA_LOTE == 1)
+        lote.amostra = amostras.idLote == lote.idLoteSeparacao && amostras.posicoes.contains(lote.sequenciaEtiqueta);
+    else
+        return Erros::ERROR_0018;
+    return lote.amostra ? Erros::ERROR_0020 : ErroCaixa();
+}
+
 } // namespace
 
 Sorteio sorteioDoRelogio()
@@ -477,23 +498,8 @@ ErroCaixa SepararLote(const ExecucaoEstacao &, DadosCaixa &caixa, SaidaCiclo &, 
         }
     }
 
+    const ErroCaixa erro = decidirAmostra(destino, lote, amostras, pesoLote);
     const double quantidade = gramas(destino.QUANTIDADE_PRODUZIR);
-    ErroCaixa erro;
-    if (destino.UTILIZA_COLETA_LOTE == 1) {
-        if (destino.COLETA_PRIMEIRA_CAIXA_LOTE == 1 && lote.sequenciaEtiqueta == 1)
-            lote.amostra = true;
-        else if (destino.COLETA_ULTIMA_CAIXA_LOTE == 1 && lote.loteCheio)
-            lote.amostra = true;
-        else if (gramas(pesoLote + media) >= quantidade)
-            lote.amostra = true;
-        else if (destino.COLETA_ALEATORIA_CAIXA_LOTE == 1)
-            lote.amostra
-                = amostras.idLote == lote.idLoteSeparacao && amostras.posicoes.contains(lote.sequenciaEtiqueta);
-        else
-            erro = Erros::ERROR_0018;
-        if (lote.amostra)
-            erro = Erros::ERROR_0020;
-    }
     const bool esperaAmostras = totalAmostras > qtdAmostras;
     lote.ultimaEtiquetaLote
         = esperaAmostras && gramas(pesoLote + media) < quantidade && totalLote <= gramas(limite) ? 0 : 1;
