@@ -59,6 +59,13 @@ QString roleStatement(Engine)
     return {};
 }
 
+QString transactionLockStatement(Engine engine)
+{
+    if (engine == Engine::Postgres)
+        return QStringLiteral("SELECT pg_advisory_xact_lock(CAST(:classe AS integer), CAST(:chave AS integer))");
+    return {};
+}
+
 QString quotedIdentifier(const QString &name)
 {
     if (name.isEmpty() || name.size() > 128)

@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
     qt6-serialport-dev qt6-multimedia-dev qt6-l10n-tools qt6-tools-dev-tools qt6-tools-dev qt6-translations-l10n
     libgl-dev libxkbcommon-dev
-    libsqlite3-dev libcups2-dev
+    libsqlite3-dev sqlite3 libcups2-dev
     cups-daemon cups-client
     postgresql postgresql-client
     socat clang libclang-rt-dev

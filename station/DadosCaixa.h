@@ -113,6 +113,22 @@ struct DadosCaixa
     // Lot separation and sampling.
     struct Lote
     {
+        // The destination of the box's order separates lots.
+        bool separa = false;
+        // The box's lot and its sequence number in it; 0 until placed.
+        qint64 idLoteSeparacao = 0;
+        int sequenciaEtiqueta = 0;
+        // The box opened its lot.
+        bool novoLote = false;
+        // Average net weight of the lot's boxes before this one, 0 when none.
+        double mediaPesoLiquido = 0;
+        // One more average box would exceed the lot's limit.
+        bool loteCheio = false;
+        // The box was chosen as a sample.
+        bool amostra = false;
+        int ultimaEtiquetaLote = 0;
+        // The lot and the pre-label are written: a sample refusal from here on keeps them.
+        bool preEtiquetaGravada = false;
     } lote;
 
     // What recording the box wrote; cleared again when the recording is undone.

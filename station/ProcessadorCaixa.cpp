@@ -19,6 +19,8 @@ namespace {
 class ProcessadorEstacao : public ProcessadorCaixa
 {
 public:
+    explicit ProcessadorEstacao(Sorteio sorteio) { m_amostras.sorteio = std::move(sorteio); }
+
     bool VerificarEGravar(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida) override
     {
         // A reading the reader refused already carries its error: the cycle records it and goes on.
@@ -34,36 +36,58 @@ public:
 private:
     // From the identification to the recording, one transaction on the reading thread's connection: a refusal or
     // a failure anywhere leaves nothing of the box behind (pre-label and item rows taken, the order IN-list, the
-    // box and its row), and a station reading the same pre-label or recording for the same item waits for it.
-    static bool verificarEGravar(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida)
+    // box and its row, its lot and pre-label writes), and a station reading the same pre-label or recording for the
+    // same item waits for it. Only a sample refusal keeps the lot and pre-label writes.
+    bool verificarEGravar(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida)
     {
         bool gravada = false;
+        bool loteMantido = false;
         // What is undone must not be named: an error row never carries the id of a box that is not there.
         const auto desfeita = qScopeGuard([&] {
             if (!gravada)
                 caixa.gravacao = {};
+            if (!gravada && !loteMantido)
+                caixa.lote = {};
         });
         db::Transacao transacao;
         const auto passo = [&](ErroCaixa erro) {
             caixa.vERRO = std::move(erro);
             return caixa.vERRO.vazio();
         };
-        // Lot separation comes after the checks and before the recording, inside the same transaction.
         if (!passo(IdentificarCaixa(caixa)) || !passo(VerificarLeitura(execucao, caixa))
-            || !passo(ResolverOrdem(execucao, caixa)) || !passo(VerificarLimites(caixa))
-            || !passo(SepararLote(execucao, caixa, saida)) || !passo(GravarCaixa(execucao, caixa, saida)))
+            || !passo(ResolverOrdem(execucao, caixa)) || !passo(VerificarLimites(caixa)))
+            return false;
+        // Lot separation comes after the checks and before the recording, inside the same transaction. A box
+        // refused there for its sample keeps its place in its lot: the operator takes it off the line, and it
+        // is recorded when read again once collected.
+        if (!passo(SepararLote(execucao, caixa, saida, m_amostras))) {
+            if (caixa.lote.preEtiquetaGravada) {
+                transacao.commit();
+                loteMantido = true;
+            }
+            return false;
+        }
+        if (!passo(GravarCaixa(execucao, caixa, saida)))
             return false;
         transacao.commit();
         gravada = true;
         return true;
     }
+
+    // The current lot's sample positions live as long as the run.
+    AmostrasLote m_amostras;
 };
 
 } // namespace
 
 std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixa()
 {
-    return std::make_unique<ProcessadorEstacao>();
+    return criarProcessadorCaixaComSorteio(sorteioDoRelogio());
+}
+
+std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixaComSorteio(Sorteio sorteio)
+{
+    return std::make_unique<ProcessadorEstacao>(std::move(sorteio));
 }
 
 } // namespace korva::station

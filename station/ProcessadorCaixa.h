@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SepararLote.h"
+
 #include <memory>
 
 namespace korva::station {
@@ -20,5 +22,7 @@ public:
 // The station's own steps, in their order: identification and checks, order resolution, lot separation,
 // recording, label job.
 std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixa();
+// The same with the pseudo-random source that draws the lots' sample positions.
+std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixaComSorteio(Sorteio sorteio);
 
 } // namespace korva::station

@@ -297,6 +297,14 @@ UPDATE korva_pcp.item_tabela_pcp SET qtd_minima_pecas = 6, qtd_maxima_pecas = 30
                                      limite_maximo_peso = 16
  WHERE id_item_tabela_pcp = 1052;
 
+-- An export sales order of the second company: its destination (2) separates lots of 500 kg and takes the first
+-- box, the last box and two drawn boxes of each lot as samples. Line 5's product 1005 (item 1055) is sold to it, so
+-- the first box of 1005 read on line 5 is refused as a sample (ERROR_0020) until its collection is recorded.
+INSERT INTO korva_ven.ordem_venda (id_ordem_venda, codigo_empresa, codigo_cliente, id_destino_abate, data_ordem,
+                                   situacao)
+VALUES (1, 2, NULL, 2, :hoje, 'A');
+UPDATE korva_pcp.item_tabela_pcp SET id_ordem_venda = 1 WHERE id_item_tabela_pcp = 1055;
+
 INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_pcp, data_inicio, data_fim, usuario)
 VALUES (1, 101, :hoje, NULL, 'DEMO');
 INSERT INTO korva_pcp.historico_horas_tabela_pcp (id_historico_horas, id_tabela_pcp, data_inicio, data_fim, usuario)

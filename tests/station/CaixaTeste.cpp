@@ -82,6 +82,16 @@ void prepararCaixas()
     acrescentarCaixas();
 }
 
+std::unique_ptr<TestPlant> plantaDeCaixas(db::Engine engine)
+{
+    auto plant = createPlant(engine);
+    if (!plant)
+        return nullptr;
+    plant->bindDataBase();
+    prepararCaixas();
+    return plant;
+}
+
 void acrescentarCaixas()
 {
     const QVariant nenhum(QMetaType(QMetaType::LongLong));
@@ -194,6 +204,29 @@ QVariantMap linha(const QString &sql, const QVariantMap &valores)
     return todas.isEmpty() ? QVariantMap() : todas.first();
 }
 
+void falhaAposGravar(db::Engine engine, bool instalar)
+{
+    if (engine == db::Engine::Postgres) {
+        if (instalar) {
+            executar(QStringLiteral(
+                "CREATE FUNCTION korva_pcp.falha_teste() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                " IF NEW.mensagem_erro = 'Gerado Lote Entrada' THEN RAISE EXCEPTION 'falha injetada'; END IF;"
+                " RETURN NEW; END $$"));
+            executar(QStringLiteral("CREATE TRIGGER falha_teste BEFORE INSERT ON korva_pcp.producao_automatica"
+                                    " FOR EACH ROW EXECUTE FUNCTION korva_pcp.falha_teste()"));
+        } else {
+            executar(QStringLiteral("DROP TRIGGER falha_teste ON korva_pcp.producao_automatica"));
+        }
+        return;
+    }
+    if (instalar)
+        executar(QStringLiteral("CREATE TRIGGER korva_pcp.falha_teste BEFORE INSERT ON producao_automatica"
+                                " WHEN NEW.mensagem_erro = 'Gerado Lote Entrada'"
+                                " BEGIN SELECT RAISE(ABORT, 'falha injetada'); END"));
+    else
+        executar(QStringLiteral("DROP TRIGGER korva_pcp.falha_teste"));
+}
+
 void SaidaGravada::log(const QString &mensagem)
 {
     QMutexLocker trava(&m_mutex);
@@ -219,7 +252,7 @@ QStringList SaidaGravada::etiquetas() const
     return m_etiquetas;
 }
 
-EstacaoSincrona::EstacaoSincrona(qint64 linha, const QString &fornecedor)
+EstacaoSincrona::EstacaoSincrona(qint64 linha, const QString &fornecedor, station::Sorteio sorteio)
 {
     for (const QSqlRecord &registro : station::Consultas::linhasDoUsuario())
         if (registro.value(QStringLiteral("id_linha_producao")).toLongLong() == linha)
@@ -227,7 +260,8 @@ EstacaoSincrona::EstacaoSincrona(qint64 linha, const QString &fornecedor)
     contexto->nomeEstacao.definir(QStringLiteral("ESTACAO-TESTE"));
     execucao = station::montarExecucao(*contexto);
     execucao.vEsteira = fornecedor;
-    m_processador = station::criarProcessadorCaixa();
+    m_processador
+        = sorteio ? station::criarProcessadorCaixaComSorteio(std::move(sorteio)) : station::criarProcessadorCaixa();
     m_ciclo = std::make_unique<station::CicloCaixa>(execucao, *contexto, m_leitor, *m_processador, saida);
 }
 

@@ -4,7 +4,10 @@
 #include "ContextoEstacao.h"
 #include "EstacaoTeste.h"
 #include "ExecucaoEstacao.h"
+#include "PlantConfig.h"
 #include "SaidaCiclo.h"
+#include "SepararLote.h"
+#include "TestPlant.h"
 
 #include <QMutex>
 #include <QStringList>
@@ -35,6 +38,9 @@ constexpr qint64 Item200 = 1002;
 
 // Orders, products and pre-labels of the box checks on top of the station fixture, on "Data_Base".
 void prepararCaixas();
+// A new plant on the engine, bound to "Data_Base", with the box checks' rows (prepararCaixas); null when the
+// engine's test server does not answer.
+std::unique_ptr<TestPlant> plantaDeCaixas(db::Engine engine);
 // The same, on a plant that already has the station fixture.
 void acrescentarCaixas();
 
@@ -50,6 +56,9 @@ qsizetype caixasGravadas();
 // Rows of a select on "Data_Base" as lower-case column -> value.
 QList<QVariantMap> linhas(const QString &sql, const QVariantMap &valores = {});
 QVariantMap linha(const QString &sql, const QVariantMap &valores = {});
+
+// A trigger that fails the insert of the success row "Gerado Lote Entrada" (installed), or its removal.
+void falhaAposGravar(db::Engine engine, bool instalar);
 
 // Records what the cycle asks of the window.
 class SaidaGravada : public station::SaidaCiclo
@@ -78,7 +87,9 @@ class EstacaoSincrona
 {
 public:
     // The run of the window's line (a line of the user's list, or "TODAS"), with the given supplier.
-    explicit EstacaoSincrona(qint64 linha = Linhas::Serial, const QString &fornecedor = {});
+    // The lots' sample positions are drawn by `sorteio` when given, else from the clock.
+    explicit EstacaoSincrona(
+        qint64 linha = Linhas::Serial, const QString &fornecedor = {}, station::Sorteio sorteio = {});
 
     // One box through the whole cycle; an unexpected failure is handled as the thread handles it (ERROR_9999 row)
     // and its message returned in falha.

@@ -1,5 +1,5 @@
-// Recording a box: its number, the order item closed at its quantity, piece control, the layout, the lot
-// separation seam, one transaction that leaves nothing behind, and two stations recording at once on one server.
+// Recording a box: its number, the order item closed at its quantity, piece control, the layout, one transaction
+// that leaves nothing behind, and two stations recording at once on one server.
 
 #include "BuscaLayout.h"
 #include "CaixaTeste.h"
@@ -42,29 +42,6 @@ void caixasProduzidas(int quantas, double peso)
         { { QStringLiteral("quantas"), quantas }, { QStringLiteral("peso"), peso } });
 }
 
-void falhaAposGravar(db::Engine engine, bool instalar)
-{
-    if (engine == db::Engine::Postgres) {
-        if (instalar) {
-            executar(QStringLiteral(
-                "CREATE FUNCTION korva_pcp.falha_teste() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-                " IF NEW.mensagem_erro = 'Gerado Lote Entrada' THEN RAISE EXCEPTION 'falha injetada'; END IF;"
-                " RETURN NEW; END $$"));
-            executar(QStringLiteral("CREATE TRIGGER falha_teste BEFORE INSERT ON korva_pcp.producao_automatica"
-                                    " FOR EACH ROW EXECUTE FUNCTION korva_pcp.falha_teste()"));
-        } else {
-            executar(QStringLiteral("DROP TRIGGER falha_teste ON korva_pcp.producao_automatica"));
-        }
-        return;
-    }
-    if (instalar)
-        executar(QStringLiteral("CREATE TRIGGER korva_pcp.falha_teste BEFORE INSERT ON producao_automatica"
-                                " WHEN NEW.mensagem_erro = 'Gerado Lote Entrada'"
-                                " BEGIN SELECT RAISE(ABORT, 'falha injetada'); END"));
-    else
-        executar(QStringLiteral("DROP TRIGGER korva_pcp.falha_teste"));
-}
-
 } // namespace
 
 class TstGravarCaixa : public QObject
@@ -79,12 +56,7 @@ class TstGravarCaixa : public QObject
     {
         // A plant releases "Data_Base" when it goes: the shared one goes before another is bound.
         m_plantaItem.reset();
-        auto plant = createPlant(db::Engine(engine));
-        if (!plant)
-            return nullptr;
-        plant->bindDataBase();
-        prepararCaixas();
-        return plant;
+        return plantaDeCaixas(db::Engine(engine));
     }
 
 private slots:
@@ -292,30 +264,6 @@ private slots:
         QCOMPARE(BuscaLayout(caixa), 1.0);
         executar(QStringLiteral("UPDATE korva_ven.layout_exp SET ativo = 0 WHERE id_layout_exp = 1"));
         QCOMPARE(BuscaLayout(caixa), 0.0);
-    }
-
-    // Until lots are separated here, a box whose destination needs its lot is refused, not recorded without it.
-    void separacaoDeLotePendente_data() { addEngineRows(); }
-    void separacaoDeLotePendente()
-    {
-        QFETCH(int, engine);
-        const auto plant = planta(engine);
-        QVERIFY(plant);
-        executar(QStringLiteral("INSERT INTO korva_pec.destino_abate (id_destino_abate, descricao, mercado_interno,"
-                                " tipo_destino, utiliza_separacao_lote) VALUES (2, 'Exportação', 0, 'E', 1)"));
-        executar(QStringLiteral("INSERT INTO korva_ven.ordem_venda (id_ordem_venda, codigo_empresa, id_destino_abate)"
-                                " VALUES (1, 1, 2)"));
-        executar(QStringLiteral("UPDATE korva_pcp.tabela_pcp SET id_ordem_venda = 1 WHERE id_tabela_pcp = 100"));
-        EstacaoSincrona estacao;
-        const DadosCaixa caixa = estacao.ler(leitura(123, 1001, 12, QStringLiteral("950")));
-        QCOMPARE(caixa.vERRO.codigo, 9999);
-        QVERIFY(caixa.vERRO.texto.contains(QStringLiteral("separação de lotes")));
-        QCOMPARE(caixasGravadas(), 0);
-        // A sample already collected goes through without lot separation.
-        executar(QStringLiteral("UPDATE korva_pcp.pre_etiqueta SET amostra = 'S', data_coleta_amostra = :agora"
-                                " WHERE id_pre_etiqueta = 1002"),
-            { { QStringLiteral("agora"), QDateTime::currentDateTime() } });
-        QVERIFY(estacao.ler(leitura(123, 1002, 12, QStringLiteral("950"))).vERRO.vazio());
     }
 
     // A failure after the box was inserted leaves nothing: no box, no closed item, an error row without box id;
