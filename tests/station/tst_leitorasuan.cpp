@@ -344,7 +344,8 @@ private slots:
         const QString primeira = QStringLiteral("000000123000000004711012%950g");
         plc.comando(QStringLiteral("caixa ") + primeira);
         QTRY_COMPARE_WITH_TIMEOUT(execucao.roteiro->processadas.load(), 1, espera);
-        QVERIFY(execucao.log.contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + primeira));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            execucao.log.contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + primeira), espera);
 
         plc.comando(QStringLiteral("reinicia 1500"));
         QTRY_COMPARE_WITH_TIMEOUT(mensagens(), QStringList({ Erros::ERROR_9996.texto }), espera);
@@ -353,7 +354,8 @@ private slots:
         const QString segunda = QStringLiteral("000000123000000004811012%951g");
         plc.comando(QStringLiteral("caixa ") + segunda);
         QTRY_COMPARE_WITH_TIMEOUT(execucao.roteiro->processadas.load(), 2, espera);
-        QVERIFY(execucao.log.contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + segunda));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            execucao.log.contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + segunda), espera);
         QCOMPARE(mensagens(), QStringList({ Erros::ERROR_9996.texto }));
         execucao.parar();
     }
