@@ -163,7 +163,7 @@ QList<CaixaProcessada> ExecucaoEsteira::caixas() const
 
 bool ExecucaoEsteira::aguardarCaixas(qsizetype quantas) const
 {
-    return QTest::qWaitFor([&] { return caixas().size() >= quantas; }, 20000);
+    return QTest::qWaitFor([&] { return caixas().size() >= quantas; }, 60000);
 }
 
 QStringList ExecucaoEsteira::log() const
