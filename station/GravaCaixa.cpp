@@ -75,10 +75,11 @@ QVariant dataCongelamento(const DadosCaixa::Ordem &ordem)
     return dataNula();
 }
 
-// The movement kind: a reprocessed or reclassified box takes its species and, when the company names one, its
-// movement type.
-void especieETipo(const ExecucaoEstacao &execucao, DadosCaixa &caixa, labels::TEtiqueta &etq)
+// The movement kind: a reprocessed or reclassified box takes its species and, when the box's company names one,
+// its movement type.
+void especieETipo(DadosCaixa &caixa, labels::TEtiqueta &etq)
 {
+    const ParametrosEmpresa &parametros = caixa.ordem.parametros;
     DadosCaixa::Gravacao &gravacao = caixa.gravacao;
     if (gravacao.v_especieReprocessamento.isEmpty())
         gravacao.v_especieReprocessamento = QStringLiteral("REP");
@@ -88,12 +89,12 @@ void especieETipo(const ExecucaoEstacao &execucao, DadosCaixa &caixa, labels::TE
     etq.tipoMovimento = caixa.ordem.tipo_movimento.toDouble();
     if (gravacao.reprocessa || operacaoLote == QLatin1String("RP")) {
         etq.especieMovimento = gravacao.v_especieReprocessamento;
-        if (!execucao.parametros.reprocessamento.isNull())
-            etq.tipoMovimento = execucao.parametros.reprocessamento.toDouble();
+        if (!parametros.reprocessamento.isNull())
+            etq.tipoMovimento = parametros.reprocessamento.toDouble();
     } else if (gravacao.reclassifica || operacaoLote == QLatin1String("RC")) {
         etq.especieMovimento = gravacao.v_especieReclassificacao;
-        if (!execucao.parametros.reclassificacao.isNull())
-            etq.tipoMovimento = execucao.parametros.reclassificacao.toDouble();
+        if (!parametros.reclassificacao.isNull())
+            etq.tipoMovimento = parametros.reclassificacao.toDouble();
     } else {
         etq.especieMovimento = gravacao.v_especieMovimento;
     }
@@ -158,7 +159,7 @@ labels::TEtiqueta EtiquetaCaixa(
     etq.codigoSif = QString::number(leitura.codigoSIF);
     etq.idParametroLote = ordem.parametro_lote.toDouble();
     etq.tipoEmbalagem = 1;
-    especieETipo(execucao, caixa, etq);
+    especieETipo(caixa, etq);
     etq.validaTara = false;
     etq.tara = taraDaEtiqueta(ordem);
     etq.taraEmbalagem = ordem.tara_embalagem;
@@ -206,7 +207,7 @@ void GravaCaixa(
         if (!resultado.falha.isEmpty())
             falha = resultado.falha;
         else if (!resultado.etiquetaImpressa)
-            falha = QStringLiteral("etiqueta não impressa");
+            falha = QStringLiteral("nothing printed");
     } catch (const std::exception &e) {
         falha = messageOf(e);
     }

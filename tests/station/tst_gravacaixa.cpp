@@ -4,10 +4,12 @@
 
 #include "CaixaTeste.h"
 #include "CatalogoErros.h"
+#include "ConsultasEstacao.h"
 #include "DadosCaixa.h"
 #include "EsteiraTeste.h"
 #include "GravaCaixa.h"
 #include "LeitorServidorEsteira.h"
+#include "LinkTcpServidor.h"
 #include "MensagemEtiqueta.h"
 #include "PoolEtiquetas.h"
 #include "TThreadLeitura.h"
@@ -75,8 +77,8 @@ void compararCampos(const QVariantMap &obtidos, const QVariantMap &esperados, co
             QCOMPARE(obtido.toDateTime(), producao.addDays(it->toString().mid(1).toInt()));
         } else if (it->typeId() == QMetaType::Double) {
             if (!qFuzzyCompare(1 + obtido.toDouble(), 1 + it->toDouble()))
-                QFAIL(qPrintable(QStringLiteral("%1: %2, expected %3").arg(it.key()).arg(obtido.toDouble()).arg(
-                    it->toDouble())));
+                QFAIL(qPrintable(
+                    QStringLiteral("%1: %2, expected %3").arg(it.key()).arg(obtido.toDouble()).arg(it->toDouble())));
         } else {
             QVERIFY2(obtido == *it, nome + ": " + obtido.toString().toUtf8());
         }
@@ -260,12 +262,15 @@ private slots:
                     { QStringLiteral("dataAbate"), nulo() },
                     { QStringLiteral("dataCongelamento"), nulo() },
                     { QStringLiteral("nomeTerminal"), QStringLiteral("ESTACAO-TESTE") },
+                    { QStringLiteral("idProcesso"), 0.0 },
+                    { QStringLiteral("utilizaProcessoProducao"), false },
                 } },
-            // The plastic bag's box weighs in the gross weight and the label's tare.
+            // A box with a plastic bag a piece: the weighing takes off the bags and the box's part beyond them
+            // (0.195 kg), the label carries the box and the bags (0.45 + 12 x 0.015) and the net plus the box.
             { "box with a bag", leitura(1005, 50004, 12, QStringLiteral("10400")), {},
                 {
-                    { QStringLiteral("pesoLiquido"), 10.04 },
-                    { QStringLiteral("pesoBruto"), 10.49 },
+                    { QStringLiteral("pesoLiquido"), 10.205 },
+                    { QStringLiteral("pesoBruto"), 10.655 },
                     { QStringLiteral("tara"), 0.63 },
                     { QStringLiteral("dataValidade"), QStringLiteral("+365") },
                 } },
@@ -279,38 +284,51 @@ private slots:
                     { QStringLiteral("dataValidade"), QStringLiteral("+10") },
                 } },
             { "reprocessing, empty species, no company movement", leitura(1002, 50101, 12, QStringLiteral("12345")),
-                { QStringLiteral("UPDATE korva_pcp.parametro_lote SET operacao_lote = 'RP' WHERE id_parametro_lote = 2"),
+                { QStringLiteral(
+                      "UPDATE korva_pcp.parametro_lote SET operacao_lote = 'RP' WHERE id_parametro_lote = 2"),
                     QStringLiteral("UPDATE korva_pcp.parametros SET reprocessamento = NULL WHERE codigo_empresa = 2") },
                 {
                     { QStringLiteral("especieMovimento"), QStringLiteral("REP") },
                     { QStringLiteral("tipoMovimento"), 1.0 },
                 } },
             { "reprocessing, company movement", leitura(1002, 50101, 12, QStringLiteral("12345")),
-                { QStringLiteral("UPDATE korva_pcp.parametro_lote SET operacao_lote = 'RP' WHERE id_parametro_lote = 2") },
+                { QStringLiteral(
+                    "UPDATE korva_pcp.parametro_lote SET operacao_lote = 'RP' WHERE id_parametro_lote = 2") },
                 {
                     { QStringLiteral("especieMovimento"), QStringLiteral("REP") },
                     { QStringLiteral("tipoMovimento"), 2.0 },
                 } },
             { "reclassification", leitura(1002, 50101, 12, QStringLiteral("12345")),
-                { QStringLiteral("UPDATE korva_pcp.parametro_lote SET operacao_lote = 'RC' WHERE id_parametro_lote = 2") },
+                { QStringLiteral(
+                    "UPDATE korva_pcp.parametro_lote SET operacao_lote = 'RC' WHERE id_parametro_lote = 2") },
                 {
                     { QStringLiteral("especieMovimento"), QStringLiteral("RCL") },
                     { QStringLiteral("tipoMovimento"), 3.0 },
                 } },
             // The item's slaughter date and freezing days; its validity counts from its label date.
             { "item's dates", leitura(1002, 50101, 12, QStringLiteral("12345")),
-                { QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET data_abate = '2026-01-10', dias_congelamento = 20,"
-                                 " sexo = 'F' WHERE id_item_tabela_pcp = 1052") },
+                { QStringLiteral(
+                    "UPDATE korva_pcp.item_tabela_pcp SET data_abate = '2026-01-10', dias_congelamento = 20,"
+                    " sexo = 'F' WHERE id_item_tabela_pcp = 1052") },
                 {
                     { QStringLiteral("dataAbate"), QDateTime(QDate(2026, 1, 10), QTime(0, 0)) },
                     { QStringLiteral("dataCongelamento"), QStringLiteral("+20") },
                     { QStringLiteral("dataValidade"), QStringLiteral("+30") },
                     { QStringLiteral("sexo"), QStringLiteral("F") },
                 } },
-            { "lot number not a number", leitura(1002, 50101, 12, QStringLiteral("12345")),
-                { QStringLiteral("UPDATE korva_pcp.parametro_lote SET numero_lote = NULL WHERE id_parametro_lote = 2") },
+            // A lot without number; the window's process (the item's) with a sibling of its group on the line.
+            { "lot number, sibling process", leitura(1002, 50101, 12, QStringLiteral("12345")),
+                { QStringLiteral("UPDATE korva_pcp.parametro_lote SET numero_lote = NULL WHERE id_parametro_lote = 2"),
+                    QStringLiteral("INSERT INTO korva_pcp.processo (id_processo, descricao, agrupar)"
+                                   " VALUES (2, 'Embalagem 2', 'EMB')"),
+                    QStringLiteral("INSERT INTO korva_pcp.linha_producao_processo (id_linha_producao, id_processo,"
+                                   " sequencia, pesagem_saida, codigo_almoxarifado) VALUES (5, 2, 2, 'M', 20)"),
+                    QStringLiteral(
+                        "UPDATE korva_pcp.item_tabela_pcp SET id_processo = 1 WHERE id_item_tabela_pcp = 1052") },
                 {
                     { QStringLiteral("numeroLote"), 0.0 },
+                    { QStringLiteral("idProcesso"), 1.0 },
+                    { QStringLiteral("utilizaProcessoProducao"), true },
                 } },
         };
         for (const auto &[nome, engine] : motores())
@@ -327,6 +345,9 @@ private slots:
         for (const QString &sql : std::as_const(ajustes))
             executar(sql);
         EstacaoSincrona estacao(5);
+        // The line's first manual process selected in the window, when an item asks for it.
+        if (QTest::currentDataTag() && QByteArray(QTest::currentDataTag()).contains("sibling process"))
+            estacao.execucao.processo = ProcessoEstacao::deRegistro(Consultas::processosManuais(5).value(0));
         DadosCaixa caixa = estacao.ler(texto);
         QVERIFY2(caixa.vERRO.vazio(), qPrintable(caixa.vERRO.texto));
         const labels::TEtiqueta etq = EtiquetaCaixa(estacao.execucao, caixa, 1, caixa.gravacao.numeroCaixa);
@@ -392,7 +413,8 @@ private slots:
         QCOMPARE(respostasDesde(respondidas, gravada.size()), gravada);
         const QList<QVariantMap> novas = linhasDaLinha3(linhasAntes);
         QCOMPARE(novas.size(), 1);
-        QCOMPARE(novas.first().value(QStringLiteral("mensagem_erro")).toString(), QStringLiteral("Gerado Lote Entrada"));
+        QCOMPARE(
+            novas.first().value(QStringLiteral("mensagem_erro")).toString(), QStringLiteral("Gerado Lote Entrada"));
         const QString numero = linha(QStringLiteral("SELECT numero_caixa FROM korva_pcp.lote_entrada"
                                                     " WHERE id_lote_entrada = :id"),
             { { QStringLiteral("id"), novas.first().value(QStringLiteral("id_lote_entrada")) } })
@@ -448,9 +470,10 @@ private slots:
         QVERIFY(!idCaixa.isNull());
         QCOMPARE(novas.at(1).value(QStringLiteral("id_lote_entrada")).toLongLong(), idCaixa.toLongLong());
         QCOMPARE(novas.at(1).value(QStringLiteral("id_pre_etiqueta")).toLongLong(), 30101);
-        QCOMPARE(linhas(QStringLiteral("SELECT id_lote_entrada FROM korva_pcp.lote_entrada WHERE id_lote_entrada = :id"),
-                     { { QStringLiteral("id"), idCaixa } })
-                     .size(),
+        QCOMPARE(
+            linhas(QStringLiteral("SELECT id_lote_entrada FROM korva_pcp.lote_entrada WHERE id_lote_entrada = :id"),
+                { { QStringLiteral("id"), idCaixa } })
+                .size(),
             1);
         const QStringList vistas = mensagens();
         if (mensagem.isEmpty()) {
