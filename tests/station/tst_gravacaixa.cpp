@@ -448,8 +448,6 @@ private slots:
         QFETCH(bool, semPool);
         QFETCH(QString, mensagem);
         QVERIFY(demo(engine));
-        // The error label of the line goes to the same printer; only the box's label is counted here.
-        executar(QStringLiteral("UPDATE korva_pcp.linha_producao SET imprime_etiqueta_erro = 0"));
         const qsizetype linhasAntes = quantasDaLinha3();
         const qsizetype respondidas = respostas(m_torfresma).size();
         ExecucaoEsteira execucao;
@@ -475,13 +473,11 @@ private slots:
                 { { QStringLiteral("id"), idCaixa } })
                 .size(),
             1);
+        // The operator is told by the box's label job, and again by its error label's, which the line prints.
         const QStringList vistas = mensagens();
-        if (mensagem.isEmpty()) {
-            QCOMPARE(vistas, QStringList());
-        } else {
-            QCOMPARE(vistas.size(), 1);
-            QVERIFY2(vistas.first().startsWith(mensagem), qPrintable(vistas.first()));
-        }
+        QCOMPARE(vistas.size(), mensagem.isEmpty() ? 0 : 2);
+        for (const QString &vista : vistas)
+            QVERIFY2(vista.startsWith(mensagem), qPrintable(vista));
 
         // The next box goes through once the printer is back.
         if (semPool)
