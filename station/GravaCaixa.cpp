@@ -213,7 +213,7 @@ void GravaCaixa(
     }
     if (falha.isEmpty())
         return;
-    // The job has told the operator why; the cycle's error path records the box's one error row.
+    // A job that ran has told the operator why; the cycle's error path records the box's one error row.
     qCWarning(lcLabels).noquote() << "label of box" << numeroCaixa << "not printed:" << falha;
     caixa.vERRO = Erros::ERROR_9992;
 }
