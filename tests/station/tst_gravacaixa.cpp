@@ -267,7 +267,7 @@ private slots:
                 } },
             // A box with a plastic bag a piece: the weighing takes off the bags and the box's part beyond them
             // (0.195 kg), the label carries the box and the bags (0.45 + 12 x 0.015) and the net plus the box.
-            { "box with a bag", leitura(1005, 50004, 12, QStringLiteral("10400")), {},
+            { "box with a bag", leitura(1005, 30004, 12, QStringLiteral("10400")), {},
                 {
                     { QStringLiteral("pesoLiquido"), 10.205 },
                     { QStringLiteral("pesoBruto"), 10.655 },
