@@ -159,7 +159,11 @@ QSqlRecord parametrosProducao(const QVariant &codigoEmpresa, const QString &esta
 QList<QSqlRecord> processosManuais(qint64 linha)
 {
     db::Query query;
-    query << "SELECT lp.id_processo, p.descricao, lp.sequencia, lp.codigo_almoxarifado"
+    query << "SELECT lp.id_processo, p.descricao, lp.sequencia, lp.codigo_almoxarifado, p.agrupar,"
+          << "       (SELECT COUNT(*) FROM korva_pcp.linha_producao_processo lp2"
+          << "          JOIN korva_pcp.processo p2 ON p2.id_processo = lp2.id_processo"
+          << "         WHERE lp2.id_linha_producao = lp.id_linha_producao AND p2.agrupar = p.agrupar)"
+          << "       AS possui_processo_irmao"
           << "  FROM korva_pcp.linha_producao_processo lp"
           << "  JOIN korva_pcp.processo p ON p.id_processo = lp.id_processo"
           << " WHERE lp.id_linha_producao = :id_linha_producao AND lp.pesagem_saida = 'M'"

@@ -141,6 +141,12 @@ struct DadosCaixa
         bool producao = false;
         bool reprocessa = false;
         bool reimpressao = false;
+        bool reclassifica = false;
+        // The box a reprocessed box comes from; Null when none.
+        QVariant id_lote_anterior;
+        // Movement species of a reprocessed and of a reclassified box ("REP" and "RCL" when not given).
+        QString v_especieReprocessamento;
+        QString v_especieReclassificacao;
     } gravacao;
 
     // Whether a refused box gets an error label: its own line decides once known, else the run's line.

@@ -53,6 +53,8 @@ ProcessoEstacao ProcessoEstacao::deRegistro(const QSqlRecord &r)
     p.id_processo = r.value(QStringLiteral("id_processo")).toLongLong();
     p.descricao = r.value(QStringLiteral("descricao")).toString();
     p.codigo_almoxarifado = r.value(QStringLiteral("codigo_almoxarifado"));
+    p.agrupar = r.value(QStringLiteral("agrupar")).toString();
+    p.possui_processo_irmao = r.value(QStringLiteral("possui_processo_irmao")).toInt();
     return p;
 }
 

@@ -65,6 +65,9 @@ struct ProcessoEstacao
     qint64 id_processo = 0;
     QString descricao;
     QVariant codigo_almoxarifado;
+    // The group of sibling processes, and how many of the line's processes share it.
+    QString agrupar;
+    int possui_processo_irmao = 0;
 
     static ProcessoEstacao deRegistro(const QSqlRecord &registro);
 };

@@ -7,6 +7,10 @@
 #include "Query.h"
 #include "TestPlant.h"
 
+#include "PoolEtiquetas.h"
+
+#include <QFile>
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace korva::test {
@@ -109,8 +113,11 @@ void acrescentarCaixas()
     executar(QStringLiteral("INSERT INTO korva_ven.linha_produto (id_linha_produto, descricao, origem)"
                             " VALUES (1, 'Cortes', 'P')"));
     executar(QStringLiteral("INSERT INTO korva_ven.grupo_produto (id_grupo_produto, descricao) VALUES (1, 'Cortes')"));
-    executar(
-        QStringLiteral("INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, ativo) VALUES (1, 'Caixa', 1)"));
+    // The box label: the recorded box read back by its number.
+    executar(QStringLiteral("INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, ativo, novo_layout, sql,"
+                            " layout_etiqueta) VALUES (1, 'Caixa', 1, 1, 'SELECT l.numero_caixa AS caixa, l.peso AS"
+                            " peso FROM korva_pcp.lote_entrada l WHERE l.numero_caixa = :NUMERO_CAIXA',"
+                            " '^XA^FO30,30^FDCaixa <<CAIXA>> <<PESO>> kg^FS^XZ')"));
     executar(
         QStringLiteral("INSERT INTO korva_mat.material (id_material, descricao, id_layout_exp) VALUES (1, 'M', 1)"));
     executar(QStringLiteral("INSERT INTO korva_ven.embalagem (id_embalagem, descricao, peso_embalagem,"
@@ -252,12 +259,35 @@ QStringList SaidaGravada::etiquetas() const
     return m_etiquetas;
 }
 
+QByteArray ImpressoraArquivo::impresso() const
+{
+    QFile arquivo(porta());
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+void apontarImpressora(station::ContextoEstacao &contexto, const QString &porta)
+{
+    QSqlRecord parametros = contexto.parametrosProducao.ler();
+    const QString campo = QStringLiteral("porta_impressora_1");
+    if (parametros.indexOf(campo) < 0)
+        parametros.append(QSqlField(campo, QMetaType(QMetaType::QString)));
+    parametros.setValue(campo, porta);
+    contexto.parametrosProducao.definir(parametros);
+}
+
+void encerrarEtiquetas()
+{
+    labels::PoolEtiquetas::padrao().encerrar(10000);
+    labels::PoolEtiquetas::padrao().reabrir();
+}
+
 EstacaoSincrona::EstacaoSincrona(qint64 linha, const QString &fornecedor, station::Sorteio sorteio)
 {
     for (const QSqlRecord &registro : station::Consultas::linhasDoUsuario())
         if (registro.value(QStringLiteral("id_linha_producao")).toLongLong() == linha)
             contexto->linhaAtual.definir(registro);
     contexto->nomeEstacao.definir(QStringLiteral("ESTACAO-TESTE"));
+    apontarImpressora(*contexto, impressora.porta());
     execucao = station::montarExecucao(*contexto);
     execucao.vEsteira = fornecedor;
     m_processador

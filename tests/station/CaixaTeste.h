@@ -11,6 +11,7 @@
 
 #include <QMutex>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <memory>
@@ -60,6 +61,24 @@ QVariantMap linha(const QString &sql, const QVariantMap &valores = {});
 // A trigger that fails the insert of the success row "Gerado Lote Entrada" (installed), or its removal.
 void falhaAposGravar(db::Engine engine, bool instalar);
 
+// The label printer of the station's good boxes: a file in a folder of its own, which each label overwrites.
+class ImpressoraArquivo
+{
+public:
+    QString porta() const { return m_pasta.filePath(QStringLiteral("impressora.prn")); }
+    // What the last label sent; empty when none came.
+    QByteArray impresso() const;
+
+private:
+    QTemporaryDir m_pasta;
+};
+
+// Points the station's peripheral parameters (as the window holds them) at a printer port.
+void apontarImpressora(station::ContextoEstacao &contexto, const QString &porta);
+
+// Label workers keep a connection of their own to the plant: they end before it goes, and the pool opens again.
+void encerrarEtiquetas();
+
 // Records what the cycle asks of the window.
 class SaidaGravada : public station::SaidaCiclo
 {
@@ -99,6 +118,8 @@ public:
     std::shared_ptr<station::ContextoEstacao> contexto = std::make_shared<station::ContextoEstacao>();
     std::shared_ptr<Roteiro> roteiro = std::make_shared<Roteiro>();
     SaidaGravada saida;
+    // Where its good boxes' labels go.
+    ImpressoraArquivo impressora;
 
 private:
     LeitorRoteiro m_leitor { roteiro };

@@ -127,7 +127,11 @@ bool ExecucaoEsteira::escolherLinha(const QString &descricao)
 
 void ExecucaoEsteira::criar()
 {
-    const auto processador = [estado = estado] { return std::make_unique<ProcessadorEsteira>(estado); };
+    const auto processador = [estado = estado, proprio = passoDaEstacao]() -> std::unique_ptr<ProcessadorCaixa> {
+        if (proprio)
+            return criarProcessadorCaixa();
+        return std::make_unique<ProcessadorEsteira>(estado);
+    };
     thread = new TThreadLeitura(contexto, criarLeitorFornecedor, processador);
     QObject::connect(thread, &TThreadLeitura::statusAlterado, thread, [this](const QString &s) { status << s; });
     QObject::connect(thread, &TThreadLeitura::monitoragem, thread, [this](const QString &mensagem) {

@@ -108,6 +108,9 @@ struct ExecucaoEsteira
     QStringList log() const;
 
     std::shared_ptr<station::ContextoEstacao> contexto;
+    // The station's own box step (checks, recording, label) in place of the recording one; it records nothing in
+    // estado.
+    bool passoDaEstacao = false;
     std::shared_ptr<ProcessadorEsteira::Estado> estado = std::make_shared<ProcessadorEsteira::Estado>();
     QPointer<station::TThreadLeitura> thread;
     QStringList status;

@@ -36,6 +36,8 @@ struct Execucao
     int atualizacoes = 0;
     QMutex mutexEtiquetas;
     QStringList etiquetas;
+    // Where the labels of recorded boxes go.
+    ImpressoraArquivo impressora;
 
     bool iniciar(db::Engine engine, qint64 linha)
     {
@@ -53,6 +55,7 @@ struct Execucao
             etiquetas.append(QStringLiteral("%1/%2/%3").arg(quantidade).arg(numero).arg(idioma));
             return true;
         };
+        apontarImpressora(*contexto, impressora.porta());
         thread = new TThreadLeitura(contexto, fabricaLeitor(roteiro), fabricaProcessador(roteiro));
         QObject::connect(thread, &TThreadLeitura::statusAlterado, thread, [this](const QString &s) { status << s; });
         QObject::connect(thread, &TThreadLeitura::atualizarRegistros, thread, [this] { ++atualizacoes; });
@@ -76,6 +79,7 @@ struct Execucao
             if (!QTest::qWaitFor([this] { return thread.isNull(); }, 10000))
                 qWarning("reading thread did not end");
         }
+        encerrarEtiquetas();
     }
 };
 
@@ -250,6 +254,8 @@ private slots:
             = linha(QStringLiteral("SELECT * FROM korva_pcp.lote_entrada WHERE id_lote_entrada = :id"),
                 { { QStringLiteral("id"), novas.at(0).value(QStringLiteral("id_lote_entrada")) } });
         QCOMPARE(caixa.value(QStringLiteral("numero_caixa")).toString(), QStringLiteral("000001007"));
+        // Its label, printed before the cycle went on.
+        QVERIFY(execucao.impressora.impresso().contains("^FDCaixa 000001007 "));
         QCOMPARE(caixa.value(QStringLiteral("peso")).toDouble(), 0.95);
         QCOMPARE(novas.at(1).value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0005.texto);
         QCOMPARE(novas.at(2).value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_0008.texto);

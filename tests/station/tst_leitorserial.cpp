@@ -40,7 +40,6 @@ const QString Estacao = QStringLiteral("ESTACAO-SERIAL");
 const QString textoBom = QStringLiteral("000000123000000004710012%");
 const QString zeros = QString(29, QLatin1Char('0')) + QLatin1Char('g');
 
-
 // The station's peripherals for company 1: the reader on COM2 and the default scale on COM1, both 9600 8N1, the
 // scale's frame STX "S 012345" ETX read by the generic interpreter; a pre-label on the inactive line.
 void parametrizarEstacao()
@@ -330,8 +329,12 @@ private slots:
             QStringLiteral("UPDATE korva_pcp.linha_producao SET timeout_pesagem = 600 WHERE id_linha_producao = 5"));
         const auto pesoPadrao = qScopeGuard([this] { m_balanca.comando(QStringLiteral("peso 12.345")); });
         AvisosGravados avisos;
+        // The label workers leave the plant once the thread has ended.
+        const auto etiquetas = qScopeGuard([] { encerrarEtiquetas(); });
+        ImpressoraArquivo impressora;
         Execucao execucao(QStringLiteral("Linha 05 - Balança e Leitor"), QStringLiteral("ESTACAO-TESTE"));
         execucao.roteiro->passoDaEstacao = true;
+        apontarImpressora(*execucao.contexto, impressora.porta());
         QVERIFY(execucao.iniciar());
         const auto mensagens = [] {
             QStringList lista;
@@ -354,6 +357,7 @@ private slots:
                 { { QStringLiteral("id"), caixa.value(QStringLiteral("id_lote_entrada")) } });
         QCOMPARE(gravada.value(QStringLiteral("peso")).toDouble(), 11.895);
         QCOMPARE(gravada.value(QStringLiteral("numero_caixa")).toString(), QStringLiteral("000001"));
+        QTRY_VERIFY_WITH_TIMEOUT(impressora.impresso().contains("^FD000001^FS"), espera);
         QCOMPARE(gravada.value(QStringLiteral("id_tabela_pcp")).toLongLong(), 105);
 
         // A reader text must come once the cycle waits again (it empties the reader's field before each box).

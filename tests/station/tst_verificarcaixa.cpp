@@ -225,7 +225,10 @@ private slots:
         const QStringList logs = estacao.saida.logs();
         QVERIFY(logs.contains(QStringLiteral("Gerando Numero Caixa")));
         QVERIFY(logs.contains(QStringLiteral("Gerado Numero Caixa:000001007")));
-        QVERIFY(logs.last().contains(QStringLiteral("sem etiqueta")));
+        QCOMPARE(logs.mid(logs.size() - 2),
+            QStringList({ QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"),
+                QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)") }));
+        QVERIFY(estacao.impressora.impresso().contains("^FDCaixa 000001007 "));
         QCOMPARE(estacao.saida.recargas(), 1);
         QCOMPARE(estacao.roteiro->respostas(), QStringList());
 
