@@ -63,11 +63,26 @@ class TstEsteiraServidor : public QObject
     Simulador &simulador(const QString &fornecedor) { return fornecedor == Fornecedor::Torfresma ? m_torfresma : m_wr; }
 
     // A run on the supplier's line, once its conveyor has connected.
-    static bool iniciar(ExecucaoEsteira &execucao, const QString &fornecedor, int conexoes = 1)
+    bool iniciar(ExecucaoEsteira &execucao, const QString &fornecedor)
     {
+        Simulador &esteira = simulador(fornecedor);
+        const qsizetype antes = conectados(esteira);
         if (!execucao.iniciar(descricao(fornecedor)))
             return false;
-        return QTest::qWaitFor([&] { return servidor(execucao)->conexoes() >= conexoes; }, espera);
+        return conectadas(execucao, esteira, antes + 1);
+    }
+
+    static qsizetype conectados(Simulador &esteira)
+    {
+        return esteira.saida().filter(QRegularExpression(QStringLiteral("^CONECTADO "))).size();
+    }
+
+    // Both ends of the connections: the station has accepted them and the conveyor has taken them as its own. A
+    // command that reaches the conveyor before it has would find no connection to send on, and the text is lost.
+    static bool conectadas(ExecucaoEsteira &execucao, Simulador &esteira, qsizetype conectadosAte)
+    {
+        return QTest::qWaitFor(
+            [&] { return servidor(execucao)->conexoes() >= 1 && conectados(esteira) >= conectadosAte; }, espera);
     }
 
     static peripherals::LinkTcpServidor *servidor(ExecucaoEsteira &execucao)
@@ -438,10 +453,11 @@ private slots:
         const qsizetype antes = linhasProducaoAutomatica().size();
 
         ExecucaoEsteira execucao;
+        const qsizetype conectadosAntes = conectados(esteira);
         QVERIFY(
             execucao.iniciar(fornecedor == Fornecedor::Torfresma ? QStringLiteral("Linha 03 - Esteira Torfresma")
                                                                  : QStringLiteral("Linha 04 - Esteira WR Automação")));
-        QTRY_VERIFY_WITH_TIMEOUT(servidor(execucao)->conexoes() >= 1, espera);
+        QVERIFY(conectadas(execucao, esteira, conectadosAntes + 1));
         esteira.comando(caixa);
         esteira.comando(falha);
         QVERIFY(execucao.aguardarCaixas(2));
