@@ -1,8 +1,8 @@
 #include "PoolEtiquetas.h"
 
 #include "ConclusaoEtiqueta.h"
-#include "Espera.h"
 #include "Error.h"
+#include "Espera.h"
 #include "MensagemEtiqueta.h"
 
 #include <QDeadlineTimer>

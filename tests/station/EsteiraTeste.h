@@ -37,7 +37,6 @@ void definirPorta(qint64 linha, int porta);
 // A free TCP port on loopback, for a station's server that a simulator is to find.
 quint16 portaLivre();
 
-
 // The plant of a conveyors' test file: one per engine with the conveyor lines, kept from test to test; a test
 // that changes it beyond repair, or runs on the demo plant, drops it.
 class PlantaEsteiras

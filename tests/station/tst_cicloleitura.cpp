@@ -49,12 +49,12 @@ struct Execucao
         for (const QSqlRecord &registro : Consultas::linhasDoUsuario())
             if (registro.value(QStringLiteral("id_linha_producao")).toLongLong() == linha)
                 contexto->linhaAtual.definir(registro);
-        contexto->ImpressaoErro = [this](const DadosImpressaoErro &, int quantidade, const QString &numero,
-                                      double idioma) {
-            QMutexLocker trava(&mutexEtiquetas);
-            etiquetas.append(QStringLiteral("%1/%2/%3").arg(quantidade).arg(numero).arg(idioma));
-            return true;
-        };
+        contexto->ImpressaoErro
+            = [this](const DadosImpressaoErro &, int quantidade, const QString &numero, double idioma) {
+                  QMutexLocker trava(&mutexEtiquetas);
+                  etiquetas.append(QStringLiteral("%1/%2/%3").arg(quantidade).arg(numero).arg(idioma));
+                  return true;
+              };
         apontarImpressora(*contexto, impressora.porta());
         thread = new TThreadLeitura(contexto, fabricaLeitor(roteiro), fabricaProcessador(roteiro));
         QObject::connect(thread, &TThreadLeitura::statusAlterado, thread, [this](const QString &s) { status << s; });
