@@ -25,6 +25,14 @@ public:
         bool retornoValidacaoTesteira = false;
         // Text of the exception that ended the job early; empty when it ran to its end.
         QString falha;
+
+        // For a job that prints: why its label was not printed, empty when it was.
+        QString motivoNaoImpressa() const
+        {
+            if (!falha.isEmpty())
+                return falha;
+            return etiquetaImpressa ? QString() : QStringLiteral("nothing printed");
+        }
     };
 
     bool processoTerminado() const { return m_terminado.load(); }

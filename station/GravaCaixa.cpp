@@ -203,11 +203,7 @@ void GravaCaixa(
         const auto conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etq);
         saida.log(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)"));
         conclusao->aguardar();
-        const labels::ConclusaoEtiqueta::Resultado resultado = conclusao->resultado();
-        if (!resultado.falha.isEmpty())
-            falha = resultado.falha;
-        else if (!resultado.etiquetaImpressa)
-            falha = QStringLiteral("nothing printed");
+        falha = conclusao->resultado().motivoNaoImpressa();
     } catch (const std::exception &e) {
         falha = messageOf(e);
     }

@@ -40,7 +40,7 @@ bool ImpressaoErro(const DadosImpressaoErro &dados, int quantidade, const QStrin
         const auto conclusao
             = labels::TGeraEtiquetaTesteira::CriarEtq(EtiquetaErro(dados, quantidade, numeroCaixa, idioma));
         conclusao->aguardar();
-        return conclusao->resultado().falha.isEmpty();
+        return conclusao->resultado().motivoNaoImpressa().isEmpty();
     } catch (const std::exception &e) {
         qCWarning(lcLabels) << "error label not printed:" << e.what();
         return false;

@@ -27,8 +27,9 @@ struct DadosImpressaoErro
 labels::TEtiqueta EtiquetaErro(
     const DadosImpressaoErro &dados, int quantidade, const QString &numeroCaixa, double idioma);
 
-// Prints an error label and waits for its job: true when the job ran to its end, false when it could not be
-// created or failed. Runs on the reading thread; it reads the connected company on the caller's connection.
+// Prints an error label and waits for its job: true when the label was printed, false when the job could not be
+// created, failed or printed nothing. Runs on the reading thread; it reads the connected company on the caller's
+// connection.
 bool ImpressaoErro(const DadosImpressaoErro &dados, int quantidade, const QString &numeroCaixa, double idioma);
 
 } // namespace korva::station

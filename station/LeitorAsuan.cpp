@@ -192,14 +192,7 @@ QString LeitorAsuan::LeituraEsteira(std::stop_token parada, const QString &anter
             continue;
         }
         QString leitura;
-        bool lida = true;
-        for (int i = 0; i <= QtdeTagLeitura && lida; ++i) {
-            QString valor;
-            lida = lerSlot(i, valor);
-            const int codigo = valor.trimmed().toInt();
-            if (codigo > 0)
-                leitura += QChar(char16_t(codigo));
-        }
+        const bool lida = lerLeitura(leitura);
         guarda.unlock();
         if (!lida) {
             if (parada.stop_requested() || std::exchange(m_emFalha, true))
@@ -226,6 +219,20 @@ QString LeitorAsuan::LeituraEsteira(std::stop_token parada, const QString &anter
         return leitura;
     }
     return {};
+}
+
+bool LeitorAsuan::lerLeitura(QString &leitura)
+{
+    // One character code per tag; zeros pad the tags past the reading's end.
+    for (int i = 0; i <= QtdeTagLeitura; ++i) {
+        QString valor;
+        if (!lerSlot(i, valor))
+            return false;
+        const int codigo = valor.trimmed().toInt();
+        if (codigo > 0)
+            leitura += QChar(char16_t(codigo));
+    }
+    return true;
 }
 
 bool LeitorAsuan::aguardarLiberacao(std::stop_token parada)

@@ -67,6 +67,8 @@ private:
     bool AdicionaItemOPC(const QString &tag, int slot);
     // Under m_mutex.
     bool lerSlot(int slot, QString &valor);
+    // The reading held in the read tags; false when a tag could not be read. With m_mutex held.
+    bool lerLeitura(QString &leitura);
     bool escreverSlot(int slot, const QString &valor);
     void EscreveItemOPC(int slot, const QString &valor);
     void desconectar();

@@ -107,6 +107,12 @@ void bindDia(db::Query &query, const QDate &dia)
         .bind(QStringLiteral("dia_seguinte"), dia.addDays(1).startOfDay());
 }
 
+// The sample boxes a new lot of the destination expects.
+int amostrasPorLote(const DestinoOP &destino)
+{
+    return destino.COLETA_PRIMEIRA_CAIXA_LOTE + destino.COLETA_ULTIMA_CAIXA_LOTE + destino.QTDE_CAIXA_COLETA_LOTE;
+}
+
 struct LoteSeparacao
 {
     qint64 id = 0;
@@ -309,8 +315,7 @@ qint64 abrirLote(const DadosCaixa &caixa, const DestinoOP &destino, const std::o
         .bind(QStringLiteral("sequencia_lote"), sequencia + 1)
         .bind(QStringLiteral("peso_limite_lote"), pesoLimite)
         .bind(QStringLiteral("peso_produzido"), caixa.leitura.Peso_Gravar)
-        .bind(QStringLiteral("total_amostras"),
-            destino.COLETA_PRIMEIRA_CAIXA_LOTE + destino.COLETA_ULTIMA_CAIXA_LOTE + destino.QTDE_CAIXA_COLETA_LOTE)
+        .bind(QStringLiteral("total_amostras"), amostrasPorLote(destino))
         .exec();
     return id;
 }
@@ -447,6 +452,8 @@ ErroCaixa SepararLote(const ExecucaoEstacao &, DadosCaixa &caixa, SaidaCiclo &, 
     lote.mediaPesoLiquido = etiquetas.MEDIA_PESO_LIQUIDO;
     const double media = lote.mediaPesoLiquido;
     const double totalComCaixa = gramas(etiquetas.TOTAL_PESO_LIQUIDO + peso);
+    // The server's time, once per box: the pause since the lot's newest box and the pre-label's creation.
+    const QDateTime agora = db::DataServidor();
 
     // The lot's weight before this box, its limit, and the samples it has.
     double pesoLote = 0;
@@ -469,7 +476,6 @@ ErroCaixa SepararLote(const ExecucaoEstacao &, DadosCaixa &caixa, SaidaCiclo &, 
             if (!erro.vazio())
                 return erro;
         }
-        const QDateTime agora = db::DataServidor();
         // Days since the lot's newest box; a lot without one has waited forever.
         const double parado = etiquetas.DATA_CRIACAO.isValid()
             ? double(etiquetas.DATA_CRIACAO.msecsTo(agora)) / (24.0 * 3600 * 1000)
@@ -479,8 +485,7 @@ ErroCaixa SepararLote(const ExecucaoEstacao &, DadosCaixa &caixa, SaidaCiclo &, 
             lote.idLoteSeparacao = abrirLote(caixa, destino, atual, dia, limite);
             lote.novoLote = true;
             lote.sequenciaEtiqueta = 1;
-            totalAmostras = destino.COLETA_PRIMEIRA_CAIXA_LOTE + destino.COLETA_ULTIMA_CAIXA_LOTE
-                + destino.QTDE_CAIXA_COLETA_LOTE;
+            totalAmostras = amostrasPorLote(destino);
             // The new lot's own figures: it holds this box only.
             pesoLote = gramas(peso);
             totalLote = gramas(peso);
@@ -504,7 +509,7 @@ ErroCaixa SepararLote(const ExecucaoEstacao &, DadosCaixa &caixa, SaidaCiclo &, 
     lote.ultimaEtiquetaLote
         = esperaAmostras && gramas(pesoLote + media) < quantidade && totalLote <= gramas(limite) ? 0 : 1;
 
-    Q_AlteraPreEtiqueta(caixa, idPreEtiqueta, ordem, db::DataServidor(), pre);
+    Q_AlteraPreEtiqueta(caixa, idPreEtiqueta, ordem, agora, pre);
     lote.preEtiquetaGravada = true;
     return erro;
 }
