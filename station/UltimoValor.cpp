@@ -36,14 +36,22 @@ quint64 UltimoValor::versao() const
     return m_versao;
 }
 
+int UltimoValor::esperando() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_esperando;
+}
+
 template <typename Pronto>
 bool UltimoValor::aguardar(
     std::unique_lock<std::mutex> &trava, std::stop_token parada, Limite limite, Pronto pronto) const
 {
+    ++m_esperando;
     // The stop token's callback notifies this condition, so a stop request ends the wait at once.
-    if (limite)
-        return m_condicao.wait_until(trava, parada, *limite, pronto);
-    return m_condicao.wait(trava, parada, pronto);
+    const bool pronta = limite ? m_condicao.wait_until(trava, parada, *limite, pronto)
+                               : m_condicao.wait(trava, parada, pronto);
+    --m_esperando;
+    return pronta;
 }
 
 QString UltimoValor::esperar(std::stop_token parada, Limite limite) const

@@ -26,6 +26,8 @@ public:
     void limpar();
     // Counts the writes; a reader that already handled a text waits for a later write with esperarNovo.
     quint64 versao() const;
+    // How many threads wait on the field now: a station waiting for its next box has one.
+    int esperando() const;
 
     // Waits until the field holds a non-empty text and returns it (the field keeps it). Returns an empty text
     // when the stop was requested or the deadline passed first.
@@ -41,6 +43,7 @@ private:
     mutable std::condition_variable_any m_condicao;
     QString m_valor;
     quint64 m_versao = 0;
+    mutable int m_esperando = 0;
 };
 
 } // namespace korva::station

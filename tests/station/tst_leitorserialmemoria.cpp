@@ -109,11 +109,19 @@ struct Bancada
         bool aguardando = false;
         QObject::connect(thread, &TThreadLeitura::statusAlterado, thread, [&aguardando] { aguardando = true; });
         thread->start();
-        // The first status is queued just before the cycle empties the receive fields; a text must come after.
-        const bool pronto = QTest::qWaitFor([&aguardando] { return aguardando; }, espera);
+        const bool iniciada = QTest::qWaitFor([&aguardando] { return aguardando; }, espera);
         QObject::disconnect(thread, &TThreadLeitura::statusAlterado, thread, nullptr);
-        QTest::qWait(50);
-        return pronto;
+        return iniciada && pronta();
+    }
+
+    // Each cycle empties the receive fields before it waits for the reader, and the links are emptied once a box
+    // is read: the next box's texts must come once the cycle waits and that has been done.
+    bool pronta()
+    {
+        const bool esperando
+            = QTest::qWaitFor([this] { return contexto->vRetornoComPortLeitor.esperando() > 0; }, espera);
+        QCoreApplication::processEvents();
+        return esperando;
     }
 
     QList<CaixaLida> lidas()
@@ -205,6 +213,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 1, espera);
         QCOMPARE(bancada.lidas().at(0).leitura, textoBom + QStringLiteral("7250g"));
 
+        QVERIFY(bancada.pronta());
         bancada.leitor.alimentar(textoBom.toLatin1() + "\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 2, espera);
         QCOMPARE(bancada.lidas().at(1).erro, Erros::ERROR_0002.texto);
@@ -221,6 +230,7 @@ private slots:
         bancada.leitor.alimentar("12345\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 1, espera);
         QCOMPARE(bancada.lidas().at(0).erro, Erros::ERROR_0019(QStringLiteral("12345")).texto);
+        QVERIFY(bancada.pronta());
         bancada.balanca.alimentar(quadro);
         bancada.leitor.alimentar(textoBom.toLatin1() + "\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(bancada.lidas().size(), 2, espera);
