@@ -48,8 +48,8 @@ bool UltimoValor::aguardar(
 {
     ++m_esperando;
     // The stop token's callback notifies this condition, so a stop request ends the wait at once.
-    const bool pronta = limite ? m_condicao.wait_until(trava, parada, *limite, pronto)
-                               : m_condicao.wait(trava, parada, pronto);
+    const bool pronta
+        = limite ? m_condicao.wait_until(trava, parada, *limite, pronto) : m_condicao.wait(trava, parada, pronto);
     --m_esperando;
     return pronta;
 }
