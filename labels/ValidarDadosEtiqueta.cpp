@@ -45,8 +45,7 @@ QVariant chave(const QVariant &valor)
 }
 
 // Runs a check whose database errors count as "passes": nullopt then.
-template<typename F>
-auto semErroBanco(F &&consulta) -> std::optional<decltype(consulta())>
+template <typename F> auto semErroBanco(F &&consulta) -> std::optional<decltype(consulta())>
 {
     try {
         return consulta();
@@ -74,13 +73,13 @@ public:
         if (valida() && origemT)
             codigoFabrica();
         else if (valida() && m_etq.operacaoProcessoTela != QLatin1String("RE")
-                 && m_etq.operacaoProcessoTela != QLatin1String("RP"))
+            && m_etq.operacaoProcessoTela != QLatin1String("RP"))
             regrasOrdem();
         if (valida() && m_etq.validarDataValidade)
             horizonteEstoque();
         if (valida() && (!m_etq.dataValidade.isValid() || m_etq.dataValidade < m_agora))
-            falhar(QStringLiteral("Data de Validade(") + dataMensagem(m_etq.dataValidade)
-                    + QStringLiteral(") inválida!!"),
+            falhar(
+                QStringLiteral("Data de Validade(") + dataMensagem(m_etq.dataValidade) + QStringLiteral(") inválida!!"),
                 20);
         if (valida() && m_etq.utilizaRendimento && origemD && m_etq.operacaoProcessoTela != QLatin1String("RE"))
             ordemIniciada();
@@ -135,20 +134,18 @@ private:
 
     static bool encontrado(const QString &tabela, const QString &campo, const QVariant &chave)
     {
-        return semErroBanco([&] { return !db::BuscaValor(tabela, campo, campo, {}, chave).isNull(); })
-            .value_or(false);
+        return semErroBanco([&] { return !db::BuscaValor(tabela, campo, campo, {}, chave).isNull(); }).value_or(false);
     }
 
     void regrasOrdem()
     {
-        const bool ordem = encontrado(QStringLiteral("KORVA_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP"),
-            m_etq.idTabelaPcp);
-        const bool lote = encontrado(QStringLiteral("KORVA_PCP.PARAMETRO_LOTE"), QStringLiteral("Numero_Lote"),
-            m_etq.numeroLote);
+        const bool ordem
+            = encontrado(QStringLiteral("KORVA_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP"), m_etq.idTabelaPcp);
+        const bool lote
+            = encontrado(QStringLiteral("KORVA_PCP.PARAMETRO_LOTE"), QStringLiteral("Numero_Lote"), m_etq.numeroLote);
         if (!ordem)
-            return falhar(QStringLiteral("Ordem de Produção não informada!") + CR
-                    + QStringLiteral("É necessário Informar!"),
-                24);
+            return falhar(
+                QStringLiteral("Ordem de Produção não informada!") + CR + QStringLiteral("É necessário Informar!"), 24);
         if (!lote)
             return falhar(QStringLiteral("Informe o Lote!"), 35);
         if (m_etq.codigoProduto.trimmed().isEmpty())
@@ -164,7 +161,8 @@ private:
                     + QStringLiteral("( Mínimo: ") + numeroMensagem(m_etq.qtdPcMinima) + QStringLiteral(" )"),
                 20);
         if (m_etq.validaQtdMaxima && m_etq.qtdPC > m_etq.qtdPcMaxima)
-            return falhar(QStringLiteral("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: ")
+            return falhar(
+                QStringLiteral("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: ")
                     + numeroMensagem(m_etq.qtdPcMaxima) + QStringLiteral(" )"),
                 20);
         situacaoItem();
@@ -204,8 +202,8 @@ private:
             else if (query.value(QStringLiteral("quantidade_produzida")).toDouble() > 0)
                 falhar(QStringLiteral("Operação não permitida! Já existe lançamento de produção manual para este "
                                       "produto ")
-                        + m_etq.codigoProduto + QStringLiteral(" e OP ")
-                        + numeroMensagem(m_etq.idTabelaPcp.toDouble()) + QStringLiteral(" !"),
+                        + m_etq.codigoProduto + QStringLiteral(" e OP ") + numeroMensagem(m_etq.idTabelaPcp.toDouble())
+                        + QStringLiteral(" !"),
                     18);
         } catch (const DatabaseError &e) {
             falhar(e.message(), 12);
@@ -338,11 +336,11 @@ private:
             : double(m_etq.pesoLiquido) > rastreio.saldoProduzir;
         if (insuficiente)
             falhar(QStringLiteral("Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: ")
-                    + numeroMensagem(rastreio.pesoRecepcionado, 2)
-                    + QStringLiteral(" Kg, Quantidade Produzida ") + numeroMensagem(rastreio.pesoProduzido, 2)
-                    + QStringLiteral(" Kg. Ordem de Recebimento ") + numeroMensagem(rastreio.idOrdemRecebimento)
-                    + QStringLiteral(" de ") + dataMensagem(rastreio.dataRecebimento)
-                    + QStringLiteral(" ID. Rastreio: ") + numeroMensagem(rastreio.idRastreioOrigem),
+                    + numeroMensagem(rastreio.pesoRecepcionado, 2) + QStringLiteral(" Kg, Quantidade Produzida ")
+                    + numeroMensagem(rastreio.pesoProduzido, 2) + QStringLiteral(" Kg. Ordem de Recebimento ")
+                    + numeroMensagem(rastreio.idOrdemRecebimento) + QStringLiteral(" de ")
+                    + dataMensagem(rastreio.dataRecebimento) + QStringLiteral(" ID. Rastreio: ")
+                    + numeroMensagem(rastreio.idRastreioOrigem),
                 18);
     }
 
@@ -376,8 +374,7 @@ private:
         if (std::llround(falta * 1000) > 0)
             falhar(QStringLiteral("Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é "
                                   "necessário que exista ao menos ")
-                    + numeroMensagem(falta, 3, true)
-                    + QStringLiteral("Kg lançados na Entrada da Produção !"),
+                    + numeroMensagem(falta, 3, true) + QStringLiteral("Kg lançados na Entrada da Produção !"),
                 25);
     }
 

@@ -152,8 +152,7 @@ double QUANTIDADE_PC_RESTANTE(const QString &codigoProduto, const QVariant &item
         return 0;
     const auto coluna = [&](const char *nome) { return query.value(QString::fromLatin1(nome)).toDouble(); };
     // Carcasses of a day without a sales order count once for every internal-market destination.
-    const double abate
-        = dados->comPedido ? coluna("abate_item") : coluna("abate_dia") * coluna("destinos_internos");
+    const double abate = dados->comPedido ? coluna("abate_item") : coluna("abate_dia") * coluna("destinos_internos");
     const double entrou = coluna("desossa") + abate;
     const double produto = pecasInteiras(coluna("produto") / dados->fator);
     const double grupoProduzido = duasCasas(coluna("grupo"));

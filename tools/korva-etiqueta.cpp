@@ -44,7 +44,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption empresa(QStringLiteral("company"), QStringLiteral("Company of the session (default 1)."),
         QStringLiteral("code"), QStringLiteral("1"));
     const QCommandLineOption spool(QStringLiteral("spool"), QStringLiteral("Print as a spool job (no print lock)."));
-    const QCommandLineOption valida(QStringLiteral("valida"), QStringLiteral("Validate each label before printing it."));
+    const QCommandLineOption valida(
+        QStringLiteral("valida"), QStringLiteral("Validate each label before printing it."));
     parser.addOptions({ layout, caixa, porta, quantidade, linha, idioma, empresa, spool, valida });
     parser.process(app);
     if (!parser.isSet(layout) || !parser.isSet(porta)) {
