@@ -5,6 +5,7 @@
 #include "ConclusaoEtiqueta.h"
 #include "ConsultarRastreioOrigem.h"
 #include "Error.h"
+#include "EtiquetasTeste.h"
 #include "MensagemEtiqueta.h"
 #include "PoolEtiquetas.h"
 #include "Query.h"
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QMutex>
 #include <QTest>
 
 #include <functional>
@@ -32,43 +32,17 @@ QString dia(int dias)
     return QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-void executar(const QString &sql, const QVariantMap &valores = {})
+using Valores = QList<QPair<QString, QVariant>>;
+
+void executar(const QString &sql, const Valores &valores = {})
 {
-    db::Query query;
-    query << sql;
-    for (auto it = valores.begin(); it != valores.end(); ++it)
-        query.bind(it.key(), it.value());
-    query.exec();
+    test::executar(db::Aliases::database(), sql, valores);
 }
 
 QVariant valor(const QString &sql)
 {
     return db::scalar(sql);
 }
-
-// Records the messages of the jobs, in place of the message window.
-class Mensagens
-{
-public:
-    Mensagens()
-    {
-        m_anterior = instalarExibidorMensagem([this](const MensagemEtiqueta &mensagem) {
-            QMutexLocker trava(&m_mutex);
-            m_lista.append(mensagem);
-        });
-    }
-    ~Mensagens() { instalarExibidorMensagem(m_anterior); }
-    QList<MensagemEtiqueta> tomar()
-    {
-        QMutexLocker trava(&m_mutex);
-        return std::exchange(m_lista, {});
-    }
-
-private:
-    QMutex m_mutex;
-    QList<MensagemEtiqueta> m_lista;
-    ExibidorMensagem m_anterior;
-};
 
 // A box of product 123 for item 1001 of order 100 (lot 7, language 1, line 10) that passes every rule.
 TEtiqueta caixaValida()
@@ -116,7 +90,7 @@ class TestValidarDadosEtiqueta : public QObject
     // Validates one label of etq on this thread; the messages shown go to mensagens.
     bool validar(const TEtiqueta &etq, QList<MensagemEtiqueta> *mensagens = nullptr)
     {
-        Mensagens gravadas;
+        test::MensagensGravadas gravadas;
         TGeraEtiquetaTesteira job(etq, false, std::make_shared<ConclusaoEtiqueta>());
         job.validouEtq = true;
         ValidarDadosEtiqueta(job);
@@ -157,7 +131,7 @@ private slots:
         plant = test::createPlant(db::Engine(engine));
         QVERIFY(plant);
         plant->bindDataBase();
-        const QVariantMap hoje { { QStringLiteral("hoje"), QDate::currentDate().startOfDay() } };
+        const Valores hoje { { QStringLiteral("hoje"), QDate::currentDate().startOfDay() } };
         for (const char *sql : {
                  "INSERT INTO korva_pcp.parametros (codigo_empresa, producao) VALUES (1, 1)",
                  "INSERT INTO korva_pcp.parametro_lote (id_parametro_lote, codigo_empresa, numero_lote)"
@@ -186,7 +160,7 @@ private slots:
                  "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, id_material) VALUES (9, '900', 1)",
              }) {
             const QString texto = QString::fromLatin1(sql);
-            executar(texto, texto.contains(QLatin1String(":hoje")) ? hoje : QVariantMap());
+            executar(texto, texto.contains(QLatin1String(":hoje")) ? hoje : Valores());
         }
     }
     void cleanup() { plant.reset(); }
@@ -345,7 +319,7 @@ private slots:
     // The piece balance: the heads that entered against the pieces boxed, and the two messages built from it.
     void saldoDePecas()
     {
-        const QVariantMap hoje { { QStringLiteral("hoje"), QDate::currentDate().startOfDay() } };
+        const Valores hoje { { QStringLiteral("hoje"), QDate::currentDate().startOfDay() } };
         for (const char *sql : {
                  // Three deboning weighings of the order on a deboning line; one of another line type.
                  "INSERT INTO korva_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo)"
@@ -364,7 +338,7 @@ private slots:
                  " (3, 1, 60, 1001, 'XX')",
              }) {
             const QString texto = QString::fromLatin1(sql);
-            executar(texto, texto.contains(QLatin1String(":hoje")) ? hoje : QVariantMap());
+            executar(texto, texto.contains(QLatin1String(":hoje")) ? hoje : Valores());
         }
         const auto restante = [] { return QUANTIDADE_PC_RESTANTE(QStringLiteral("123"), 1001.0); };
         // 3 weighings + 3 carcasses x 2 destinations.
@@ -587,7 +561,7 @@ private slots:
     void trabalhoValidado()
     {
         PoolEtiquetas pool(1);
-        Mensagens mensagens;
+        test::MensagensGravadas mensagens;
         TEtiqueta etq = caixaValida();
         etq.qtdPC = 0;
         etq.numeroCaixa = QStringLiteral("ISENTO");
