@@ -2,6 +2,7 @@
 // clear error, so that no box is labelled unchecked or left unregistered.
 
 #include "TGeraEtiquetaTesteira.h"
+#include "ValidarDadosEtiqueta.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -29,9 +30,9 @@ std::shared_ptr<EtapasOpcionais> instalarEtapasOpcionais(std::shared_ptr<EtapasO
     return etapas;
 }
 
-void EtapasOpcionais::ValidarDadosEtiqueta(TGeraEtiquetaTesteira &)
+void EtapasOpcionais::ValidarDadosEtiqueta(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("validação");
+    labels::ValidarDadosEtiqueta(job);
 }
 
 void EtapasOpcionais::GerarLoteEntrada(TGeraEtiquetaTesteira &)

@@ -44,7 +44,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption empresa(QStringLiteral("company"), QStringLiteral("Company of the session (default 1)."),
         QStringLiteral("code"), QStringLiteral("1"));
     const QCommandLineOption spool(QStringLiteral("spool"), QStringLiteral("Print as a spool job (no print lock)."));
-    parser.addOptions({ layout, caixa, porta, quantidade, linha, idioma, empresa, spool });
+    const QCommandLineOption valida(
+        QStringLiteral("valida"), QStringLiteral("Validate each label before printing it."));
+    parser.addOptions({ layout, caixa, porta, quantidade, linha, idioma, empresa, spool, valida });
     parser.process(app);
     if (!parser.isSet(layout) || !parser.isSet(porta)) {
         std::fprintf(stderr, "give --layout ID and --porta PORT (see --help)\n");
@@ -72,6 +74,7 @@ int main(int argc, char *argv[])
         etq.idIdioma = parser.value(idioma).toDouble();
         etq.codigoEmpresa = parser.value(empresa).toInt();
         etq.usaSpoolImpressora = parser.isSet(spool);
+        etq.validaTesteira = parser.isSet(valida);
         etq.dataProducao = etq.dataImpressa = QDateTime::currentDateTime();
         const auto conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etq);
         conclusao->aguardar();

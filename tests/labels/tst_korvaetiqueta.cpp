@@ -125,6 +125,20 @@ private slots:
             QString::fromUtf8(cups->saida(QStringLiteral("Zebra_Generic_Expedicao")).mid(antes.size())),
             QString::fromUtf8(texto), 10000);
     }
+
+    // --valida runs the job's validation: a label without a production order is refused and nothing is printed.
+    void validatedJobRefusesTheLabel()
+    {
+        const QString porta = pasta.filePath(QStringLiteral("valida-%1.prn").arg(QTest::currentDataTag()));
+        QString saida;
+        const int codigo
+            = etiqueta({ QStringLiteral("--layout"), QStringLiteral("3"), QStringLiteral("--caixa"),
+                           QStringLiteral("10001"), QStringLiteral("--porta"), porta, QStringLiteral("--valida") },
+                saida);
+        QCOMPARE(codigo, 1);
+        QVERIFY2(saida.contains(QStringLiteral("Ordem de Produção não informada!")), qPrintable(saida));
+        QVERIFY(!QFile::exists(porta));
+    }
 };
 
 int main(int argc, char *argv[])

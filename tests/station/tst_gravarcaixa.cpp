@@ -17,6 +17,7 @@
 
 using namespace korva;
 using namespace korva::station;
+using korva::labels::QUANTIDADE_PC_RESTANTE;
 using namespace korva::test;
 
 namespace {
@@ -205,10 +206,12 @@ private slots:
                 " VALUES (1, 100, 50)",
                 "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, sequencial_produto)"
                 " VALUES (1, 1, 1), (2, 1, 1), (3, 1, 2)",
-                // Two carcasses of the order's day for the item.
-                "INSERT INTO korva_pec.lote_abate (id_lote_abate, codigo_empresa, data_abate) VALUES (1, 1, :hoje)",
+                // Two carcasses of the order's day, and one of the day before that does not count. The item has
+                // no sales order: the day's carcasses count once for the one internal-market destination.
+                "INSERT INTO korva_pec.lote_abate (id_lote_abate, codigo_empresa, data_abate)"
+                " VALUES (1, 1, :hoje), (2, 1, :ontem)",
                 "INSERT INTO korva_pec.registro_abate (id_registro_abate, id_lote_abate, id_linha_producao,"
-                " id_item_tabela_pcp) VALUES (1, 1, 60, 1001), (2, 1, 60, 1001), (3, 1, 60, 1002)",
+                " id_item_tabela_pcp) VALUES (1, 1, 60, 1001), (2, 1, 60, 1002), (3, 2, 60, 1001)",
                 // Boxed already: 2 pieces of the product, 1 of another product of its group, 1 of its composition.
                 "INSERT INTO korva_ven.grupo_produto (id_grupo_produto, descricao) VALUES (2, 'Composição')",
                 "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, id_grupo_produto)"
@@ -221,13 +224,14 @@ private slots:
             const QString texto = QString::fromLatin1(sql);
             executar(texto,
                 texto.contains(QLatin1String(":hoje"))
-                    ? QVariantMap { { QStringLiteral("hoje"), QDate::currentDate().startOfDay() } }
+                    ? QVariantMap { { QStringLiteral("hoje"), QDate::currentDate().startOfDay() },
+                        { QStringLiteral("ontem"), QDate::currentDate().addDays(-1).startOfDay() } }
                     : QVariantMap());
         }
         QCOMPARE(QUANTIDADE_PC_RESTANTE(QStringLiteral("123"), Caixas::Item123), 1.0);
         executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 2"
                                 " WHERE id_item_tabela_pcp = 1001"));
-        // Each part rounded up on its own: 5 - 1 - 1 - 1.
+        // The product and its composition rounded up on their own, the group by its boxes' own items: 5 - 1 - 1 - 1.
         QCOMPARE(QUANTIDADE_PC_RESTANTE(QStringLiteral("123"), Caixas::Item123), 2.0);
         executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 1"
                                 " WHERE id_item_tabela_pcp = 1001"));
