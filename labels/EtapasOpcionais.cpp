@@ -1,8 +1,10 @@
-// The registration and validation steps of a label job, until they are built: a job that asks for one ends with a
-// clear error, so that no box is labelled unchecked or left unregistered.
+// The optional steps of a label job. Registration runs the steps of RegistroCaixa.h; validation, until it is built,
+// ends a job that asks for it with a clear error, so that no box is labelled unchecked.
 
 #include "TGeraEtiquetaTesteira.h"
 #include "ValidarDadosEtiqueta.h"
+
+#include "RegistroCaixa.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -35,42 +37,39 @@ void EtapasOpcionais::ValidarDadosEtiqueta(TGeraEtiquetaTesteira &job)
     labels::ValidarDadosEtiqueta(job);
 }
 
-void EtapasOpcionais::GerarLoteEntrada(TGeraEtiquetaTesteira &)
+void EtapasOpcionais::GerarLoteEntrada(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("registro da caixa");
+    labels::GerarLoteEntrada(job);
 }
 
 void EtapasOpcionais::AtualizarLoteAbate(TGeraEtiquetaTesteira &job)
 {
-    if (job.validouEtq)
-        indisponivel("lotes de abate");
+    labels::AtualizarLoteAbate(job);
 }
 
-bool EtapasOpcionais::AtualizarPrateleira(TGeraEtiquetaTesteira &)
+bool EtapasOpcionais::AtualizarPrateleira(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("prateleira");
+    return labels::AtualizarPrateleira(job);
 }
 
-void EtapasOpcionais::MarcarSegundaVia(TGeraEtiquetaTesteira &)
+void EtapasOpcionais::MarcarSegundaVia(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("segunda via");
+    labels::MarcarSegundaVia(job);
 }
 
-void EtapasOpcionais::DesmarcarSegundaVia(TGeraEtiquetaTesteira &)
+void EtapasOpcionais::DesmarcarSegundaVia(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("segunda via");
+    labels::DesmarcarSegundaVia(job);
 }
 
-void EtapasOpcionais::CancelarImpressao(TGeraEtiquetaTesteira &job, const QString &)
+void EtapasOpcionais::CancelarImpressao(TGeraEtiquetaTesteira &job, const QString &motivo)
 {
-    // A job that registered nothing has nothing to undo (the station's jobs: the thread registered the box).
-    if (job.etiqueta.geraLoteEntrada || job.etiqueta.atualizaPrateleira)
-        indisponivel("cancelamento do registro");
+    labels::CancelarImpressao(job, motivo);
 }
 
-void EtapasOpcionais::AtualizarRegistroAbate(TGeraEtiquetaTesteira &)
+void EtapasOpcionais::AtualizarRegistroAbate(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("registro de abate");
+    labels::AtualizarRegistroAbate(job);
 }
 
 } // namespace korva::labels
