@@ -5,6 +5,7 @@
 #include "RegistroCaixa.h"
 
 #include "Error.h"
+#include "MensagemEtiqueta.h"
 #include "Query.h"
 #include "TGeraEtiquetaTesteira.h"
 
@@ -113,6 +114,7 @@ void colocarNaPrateleira(TGeraEtiquetaTesteira &job)
             return;
         if (tomarItem(item, caixa, alias))
             return;
+        qCInfo(lcLabels) << "shelf slot" << item.toLongLong() << "taken by another station; picking again";
     }
     throw Error(QStringLiteral("Nenhum item de prateleira livre pôde ser reservado."));
 }
