@@ -76,7 +76,7 @@ double ProximoValorSequence(const QString &sequence, const QString &alias)
     const QString nome = sequence.trimmed();
     try {
         return scalar(QStringLiteral("SELECT nextval(:nome) SEQUENCIAL FROM DUAL"),
-                      {{QStringLiteral("nome"), nome.toLower()}}, alias)
+            { { QStringLiteral("nome"), nome.toLower() } }, alias)
             .toDouble();
     } catch (const std::exception &) {
         throw Error(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
