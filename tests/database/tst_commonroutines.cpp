@@ -113,8 +113,8 @@ private slots:
         QCOMPARE(ProximoValorSequence(QStringLiteral("korva_pcp.sq_numero_caixa")), first + 1);
         // Another alias of the plant (a label job's own database) draws from the same sequence.
         Aliases::adopt(QStringLiteral("Outra_Base"), plant->db);
-        QCOMPARE(ProximoValorSequence(QStringLiteral("korva_pcp.sq_numero_caixa"), QStringLiteral("Outra_Base")),
-            first + 2);
+        QCOMPARE(
+            ProximoValorSequence(QStringLiteral("korva_pcp.sq_numero_caixa"), QStringLiteral("Outra_Base")), first + 2);
         QVERIFY(DataServidor(QStringLiteral("Outra_Base")).isValid());
         Aliases::release(QStringLiteral("Outra_Base"));
         try {
