@@ -2,6 +2,7 @@
 // row, reprocessing and its undoing, slaughter lots, second copies, shelf slots, each reason a box is cancelled
 // for, and two stations taking shelf slots at once.
 
+#include "Aliases.h"
 #include "ConclusaoEtiqueta.h"
 #include "EtiquetasTeste.h"
 #include "PoolEtiquetas.h"
@@ -209,6 +210,35 @@ private slots:
         QCOMPARE(q.value(6).toInt(), 4);
         QVERIFY(!q.value(7).toString().isEmpty());
         QVERIFY(!q.isNull(8));
+    }
+
+    // Every statement of the registration runs on the job's own database, not the module's main one.
+    void registersOnTheJobsDatabase()
+    {
+        db::Aliases::release(db::DataBase);
+        db::Aliases::adopt(QStringLiteral("Base_Etiquetas"), plant->db);
+        executarSql(
+            QStringLiteral("INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa) VALUES (500, 'OLD')"));
+        executarSql(QStringLiteral("INSERT INTO korva_pcp.prateleira (numero_prateleira, corredor) VALUES (3, 0)"));
+        executarSql(
+            QStringLiteral("INSERT INTO korva_pcp.item_prateleira (id_item_prateleira, numero_prateleira, ordem)"
+                           " VALUES (31, 3, 1)"));
+        TEtiqueta etq = caixa();
+        etq.dataBaseName = QStringLiteral("Base_Etiquetas");
+        etq.geraProducaoAutomatica = true;
+        etq.reprocessamento = 1;
+        etq.idLoteAnteriorRep = 500;
+        etq.atualizaLoteAbate = 1;
+        etq.listaLoteAbate = { { 10, 4 } };
+        etq.atualizaPrateleira = true;
+        etq.tipoPrateleira = QStringLiteral("A");
+        const auto resultado = executar(etq);
+        db::Aliases::release(QStringLiteral("Base_Etiquetas"));
+        QVERIFY2(resultado.falha.isEmpty(), qPrintable(resultado.falha));
+        QCOMPARE(contar(QStringLiteral("SELECT id_lote_entrada FROM korva_pcp.item_prateleira")), 1);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.producao_automatica")), 1);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.conta_corrente_lote")), 1);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada_lote_abate")), 1);
     }
 
     void internalLabelsLinked()
