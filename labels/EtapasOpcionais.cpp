@@ -1,10 +1,9 @@
-// The optional steps of a label job. Registration runs the steps of RegistroCaixa.h; validation, until it is built,
-// ends a job that asks for it with a clear error, so that no box is labelled unchecked.
+// The optional steps of a label job: validation (ValidarDadosEtiqueta.h) and registration (RegistroCaixa.h).
 
 #include "TGeraEtiquetaTesteira.h"
-#include "ValidarDadosEtiqueta.h"
 
 #include "RegistroCaixa.h"
+#include "ValidarDadosEtiqueta.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -15,11 +14,6 @@ namespace {
 
 QMutex mutex;
 std::shared_ptr<EtapasOpcionais> etapasAtuais = std::make_shared<EtapasOpcionais>();
-
-[[noreturn]] void indisponivel(const char *etapa)
-{
-    throw Error(QStringLiteral("Etapa da etiqueta ainda não disponível: ") + QLatin1String(etapa));
-}
 
 } // namespace
 

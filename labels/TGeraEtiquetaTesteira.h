@@ -17,8 +17,7 @@ class TGeraEtiquetaTesteira;
 
 // The steps of a job that register the box (lot entry, shelf, slaughter lots, second copies, carcass registry) and
 // validate the label. They run only for jobs whose flags ask for them; the station's own jobs ask for none. The
-// registration steps are those of RegistroCaixa.h; until validation is built, a job that asks for it ends with a
-// clear error instead of a label printed unchecked. Tests replace single steps by overriding them.
+// steps are those of ValidarDadosEtiqueta.h and RegistroCaixa.h; tests replace single steps by overriding them.
 class EtapasOpcionais
 {
 public:
