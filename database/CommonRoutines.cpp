@@ -71,21 +71,21 @@ QVariant EmpresaAtual()
     return QVariant(empresa.isNull() ? 0 : empresa.toInt());
 }
 
-double ProximoValorSequence(const QString &sequence)
+double ProximoValorSequence(const QString &sequence, const QString &alias)
 {
     const QString nome = sequence.trimmed();
     try {
         return scalar(QStringLiteral("SELECT nextval(:nome) SEQUENCIAL FROM DUAL"),
-                      {{QStringLiteral("nome"), nome.toLower()}})
+            { { QStringLiteral("nome"), nome.toLower() } }, alias)
             .toDouble();
     } catch (const std::exception &) {
         throw Error(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
     }
 }
 
-QDateTime DataServidor()
+QDateTime DataServidor(const QString &alias)
 {
-    return Query::toDateTime(scalar(QStringLiteral("SELECT sysdate() Data FROM DUAL")));
+    return Query::toDateTime(scalar(QStringLiteral("SELECT sysdate() Data FROM DUAL"), {}, alias));
 }
 
 void LimparClausulaIn(int chave)

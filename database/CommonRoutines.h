@@ -20,8 +20,9 @@ QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &
                     const QVariant &chave);
 QVariant ValorConfiguracao(const QString &campo);
 QVariant EmpresaAtual();
-double ProximoValorSequence(const QString &sequence);
-QDateTime DataServidor();
+// Both also run on another alias (a label job's own database).
+double ProximoValorSequence(const QString &sequence, const QString &alias = DataBase);
+QDateTime DataServidor(const QString &alias = DataBase);
 void LimparClausulaIn(int chave);
 void InserirClausulaIn(int chave, const QVariant &valor);
 QString NomeEstacao();

@@ -1,7 +1,8 @@
-// The registration and validation steps of a label job, until they are built: a job that asks for one ends with a
-// clear error, so that no box is labelled unchecked or left unregistered.
+// The optional steps of a label job: validation (ValidarDadosEtiqueta.h) and registration (RegistroCaixa.h).
 
 #include "TGeraEtiquetaTesteira.h"
+
+#include "RegistroCaixa.h"
 #include "ValidarDadosEtiqueta.h"
 
 #include <QMutex>
@@ -13,11 +14,6 @@ namespace {
 
 QMutex mutex;
 std::shared_ptr<EtapasOpcionais> etapasAtuais = std::make_shared<EtapasOpcionais>();
-
-[[noreturn]] void indisponivel(const char *etapa)
-{
-    throw Error(QStringLiteral("Etapa da etiqueta ainda não disponível: ") + QLatin1String(etapa));
-}
 
 } // namespace
 
@@ -35,42 +31,39 @@ void EtapasOpcionais::ValidarDadosEtiqueta(TGeraEtiquetaTesteira &job)
     labels::ValidarDadosEtiqueta(job);
 }
 
-void EtapasOpcionais::GerarLoteEntrada(TGeraEtiquetaTesteira &)
+void EtapasOpcionais::GerarLoteEntrada(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("registro da caixa");
+    labels::GerarLoteEntrada(job);
 }
 
 void EtapasOpcionais::AtualizarLoteAbate(TGeraEtiquetaTesteira &job)
 {
-    if (job.validouEtq)
-        indisponivel("lotes de abate");
+    labels::AtualizarLoteAbate(job);
 }
 
-bool EtapasOpcionais::AtualizarPrateleira(TGeraEtiquetaTesteira &)
+bool EtapasOpcionais::AtualizarPrateleira(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("prateleira");
+    return labels::AtualizarPrateleira(job);
 }
 
-void EtapasOpcionais::MarcarSegundaVia(TGeraEtiquetaTesteira &)
+void EtapasOpcionais::MarcarSegundaVia(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("segunda via");
+    labels::MarcarSegundaVia(job);
 }
 
-void EtapasOpcionais::DesmarcarSegundaVia(TGeraEtiquetaTesteira &)
+void EtapasOpcionais::DesmarcarSegundaVia(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("segunda via");
+    labels::DesmarcarSegundaVia(job);
 }
 
-void EtapasOpcionais::CancelarImpressao(TGeraEtiquetaTesteira &job, const QString &)
+void EtapasOpcionais::CancelarImpressao(TGeraEtiquetaTesteira &job, const QString &motivo)
 {
-    // A job that registered nothing has nothing to undo (the station's jobs: the thread registered the box).
-    if (job.etiqueta.geraLoteEntrada || job.etiqueta.atualizaPrateleira)
-        indisponivel("cancelamento do registro");
+    labels::CancelarImpressao(job, motivo);
 }
 
-void EtapasOpcionais::AtualizarRegistroAbate(TGeraEtiquetaTesteira &)
+void EtapasOpcionais::AtualizarRegistroAbate(TGeraEtiquetaTesteira &job)
 {
-    indisponivel("registro de abate");
+    labels::AtualizarRegistroAbate(job);
 }
 
 } // namespace korva::labels

@@ -16,8 +16,8 @@ class PoolEtiquetas;
 class TGeraEtiquetaTesteira;
 
 // The steps of a job that register the box (lot entry, shelf, slaughter lots, second copies, carcass registry) and
-// validate the label. They run only for jobs whose flags ask for them; the station's own jobs ask for none. Until
-// they are built, a job that asks for one ends with a clear error instead of a label printed unchecked.
+// validate the label. They run only for jobs whose flags ask for them; the station's own jobs ask for none. The
+// steps are those of ValidarDadosEtiqueta.h and RegistroCaixa.h; tests replace single steps by overriding them.
 class EtapasOpcionais
 {
 public:
@@ -74,6 +74,8 @@ public:
     TEtiqueta etiqueta;
     // Database alias of every statement of the job.
     QString dataBaseNameThread;
+    // The current label's registration flagged its earlier lot as reprocessed (its cancellation undoes that).
+    bool reprocessamentoGravado = false;
 
     // Prints one label through the primary or secondary layout; true when printed or there was nothing to print.
     bool EmitirEtiqueta(bool secundaria);

@@ -111,6 +111,12 @@ private slots:
     {
         const double first = ProximoValorSequence(QStringLiteral("  KORVA_PCP.SQ_NUMERO_CAIXA  "));
         QCOMPARE(ProximoValorSequence(QStringLiteral("korva_pcp.sq_numero_caixa")), first + 1);
+        // Another alias of the plant (a label job's own database) draws from the same sequence.
+        Aliases::adopt(QStringLiteral("Outra_Base"), plant->db);
+        QCOMPARE(
+            ProximoValorSequence(QStringLiteral("korva_pcp.sq_numero_caixa"), QStringLiteral("Outra_Base")), first + 2);
+        QVERIFY(DataServidor(QStringLiteral("Outra_Base")).isValid());
+        Aliases::release(QStringLiteral("Outra_Base"));
         try {
             ProximoValorSequence(QStringLiteral("  korva_pcp.sq_nao_existe "));
             QFAIL("an unknown sequence must fail");

@@ -271,12 +271,6 @@ private slots:
         QCOMPARE(relatadas.first().texto, QStringLiteral("Verifique a existência do Layout Informado(99)!"));
         QCOMPARE(relatadas.first().tamanhoFonte, 20);
 
-        // A step the job cannot run yet ends it too, before anything is printed.
-        TEtiqueta registrar = etiqueta(1, QStringLiteral("1"));
-        registrar.geraLoteEntrada = true;
-        resultado = executar(registrar);
-        QVERIFY(resultado.falha.contains(QStringLiteral("ainda não disponível")));
-
         // A template that fails is reported and the label is not printed; the job goes on and ends normally.
         resultado = executar(etiqueta(1, QStringLiteral("1"), 12));
         QVERIFY(resultado.falha.isEmpty());

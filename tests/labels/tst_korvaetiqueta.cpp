@@ -139,6 +139,56 @@ private slots:
         QVERIFY2(saida.contains(QStringLiteral("Ordem de Produção não informada!")), qPrintable(saida));
         QVERIFY(!QFile::exists(porta));
     }
+
+    // A box registered with its slaughter lots and placed on a loose shelf, then a second copy of it.
+    void registrationAndSecondCopy()
+    {
+        test::executar(
+            plant->db, QStringLiteral("INSERT INTO korva_pcp.prateleira (numero_prateleira, corredor) VALUES (90, 1)"));
+        test::executar(plant->db,
+            QStringLiteral("INSERT INTO korva_pcp.item_prateleira (id_item_prateleira, numero_prateleira, ordem)"
+                           " VALUES (901, 90, 1)"));
+        const QStringList impressao { QStringLiteral("--layout"), QStringLiteral("3"), QStringLiteral("--porta"),
+            QStringLiteral("/dev/null") };
+        QString saida;
+        int codigo = etiqueta(impressao
+                + QStringList { "--caixa", "10001", "--registrar", "--produto", "1", "--peso", "20", "--pecas", "3",
+                    "--prateleira", "A", "--lote-abate", "5:2", "--lote-abate", "6:1" },
+            saida);
+        QVERIFY2(codigo == 0, qPrintable(saida));
+        db::Query caixa(plant->db);
+        caixa << "SELECT l.id_lote_entrada, l.peso, l.quantidade, i.id_item_prateleira FROM korva_pcp.lote_entrada l"
+              << "  JOIN korva_pcp.item_prateleira i ON i.id_lote_entrada = l.id_lote_entrada"
+              << " WHERE l.numero_caixa = '10001' AND l.producao = 1";
+        caixa.exec();
+        QVERIFY(caixa.next());
+        const qlonglong id = caixa.value(0).toLongLong();
+        QCOMPARE(caixa.value(1).toDouble(), 20.0);
+        QCOMPARE(caixa.value(2).toInt(), 3);
+        QCOMPARE(caixa.value(3).toInt(), 901);
+        QVERIFY(!caixa.next());
+        caixa.clear();
+        QCOMPARE(test::scalarOn(plant->db,
+                     QStringLiteral("SELECT SUM(quantidade_peca) FROM korva_pcp.lote_entrada_lote_abate"
+                                    " WHERE id_lote_entrada = %1")
+                         .arg(id))
+                     .toInt(),
+            3);
+
+        codigo = etiqueta(impressao + QStringList { "--segunda-via", QString::number(id), "--motivo", "1" }, saida);
+        QVERIFY2(codigo == 0, qPrintable(saida));
+        QCOMPARE(
+            test::scalarOn(plant->db,
+                QStringLiteral("SELECT segunda_via FROM korva_pcp.lote_entrada WHERE id_lote_entrada = %1").arg(id))
+                .toInt(),
+            1);
+        QCOMPARE(test::scalarOn(plant->db,
+                     QStringLiteral("SELECT COUNT(*) FROM korva_pcp.segunda_via WHERE id_lote_entrada = %1"
+                                    " AND id_motivo_segunda_via = 1")
+                         .arg(id))
+                     .toInt(),
+            1);
+    }
 };
 
 int main(int argc, char *argv[])
