@@ -59,6 +59,8 @@ struct Opcoes
     double taxa = 0;
     int empresa = 1;
     quint16 porta = 0;
+    // The manual-weighing process; -1: the line's first, as the window picks it.
+    qint64 processo = -1;
     bool json = false;
     bool semEtiqueta = false;
     bool impressoraDaEstacao = false;
@@ -78,7 +80,7 @@ QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
         valor = parser.value(nome).toDouble(&ok);
         return ok && valor >= minimo;
     };
-    double linha = 0, caixas = 0, empresa = 1, porta = 0;
+    double linha = 0, caixas = 0, empresa = 1, porta = 0, processo = -1;
     if (!parser.isSet(QStringLiteral("linha")) || !numero(QStringLiteral("linha"), 1, linha))
         return QStringLiteral("give the line to run: --linha <id_linha_producao>");
     if (!numero(QStringLiteral("caixas"), 1, caixas))
@@ -91,6 +93,9 @@ QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
         return QStringLiteral("--empresa takes a company code");
     if (!numero(QStringLiteral("porta"), 0, porta) || porta > 65535)
         return QStringLiteral("--porta takes a TCP port");
+    if (!numero(QStringLiteral("processo"), 0, processo))
+        return QStringLiteral("--processo takes a process id (0: none)");
+    opcoes.processo = qint64(processo);
     opcoes.linha = qint64(linha);
     opcoes.caixas = int(caixas);
     opcoes.empresa = int(empresa);
@@ -145,8 +150,13 @@ bool prepararContexto(station::ContextoEstacao &contexto, const Opcoes &opcoes, 
         producao.setValue(campo, portaImpressora);
     }
     contexto.parametrosProducao.definir(producao);
-    const QList<QSqlRecord> processos = station::Consultas::processosManuais(opcoes.linha);
-    contexto.processoAtual.definir(processos.isEmpty() ? QSqlRecord() : processos.first());
+    QSqlRecord processo;
+    for (const QSqlRecord &registro : station::Consultas::processosManuais(opcoes.linha)) {
+        const qint64 id = registro.value(QStringLiteral("id_processo")).toLongLong();
+        if ((opcoes.processo < 0 && processo.isEmpty()) || id == opcoes.processo)
+            processo = registro;
+    }
+    contexto.processoAtual.definir(processo);
     contexto.codControleConexao = 10;
     return true;
 }
@@ -175,6 +185,9 @@ int main(int argc, char *argv[])
         { QStringLiteral("empresa"), QStringLiteral("Company of the session (default 1)."), QStringLiteral("code") },
         { QStringLiteral("estacao"), QStringLiteral("Station name (default: this machine's)."),
             QStringLiteral("name") },
+        { QStringLiteral("processo"),
+            QStringLiteral("The manual-weighing process (default: the line's first, as the window; 0: none)."),
+            QStringLiteral("id") },
         { QStringLiteral("porta"), QStringLiteral("The conveyor port the station listens on (default: the line's)."),
             QStringLiteral("port") },
         { QStringLiteral("json"), QStringLiteral("Print the figures as one JSON object.") },
