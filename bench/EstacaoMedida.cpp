@@ -1,5 +1,6 @@
 #include "EstacaoMedida.h"
 
+#include "CaixaTeste.h"
 #include "ConsultasEstacao.h"
 #include "DadosCaixa.h"
 #include "Error.h"
@@ -19,6 +20,15 @@
 namespace korva::bench {
 
 using test::executar;
+
+std::unique_ptr<test::TestPlant> plantaDeCarga(db::Engine engine)
+{
+    auto plant = test::plantaDeCaixas(engine);
+    if (plant)
+        for (int i = 0; i < 500; ++i)
+            executar(QStringLiteral("SELECT nextval('korva_pcp.sq_lote_entrada') AS id FROM dual"));
+    return plant;
+}
 
 void linhaDeCarga(qint64 linha, qint64 primeira, int quantas)
 {

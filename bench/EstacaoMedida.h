@@ -5,6 +5,7 @@
 #include "ExecucaoEstacao.h"
 #include "MedicaoLinha.h"
 #include "SaidaCiclo.h"
+#include "TestPlant.h"
 
 #include <QString>
 #include <QThread>
@@ -15,6 +16,10 @@
 // thread one reading at a time, every box marked as korva-linha marks it. Runs on "Data_Base"; the calling thread
 // uses its own connection to the plant.
 namespace korva::bench {
+
+// The box fixture's plant (test::plantaDeCaixas) with the box ids' sequence past the fixture's own box 500, for
+// runs of more boxes than that; null when the engine's test server does not answer.
+std::unique_ptr<test::TestPlant> plantaDeCarga(db::Engine engine);
 
 // A production line of its own for a load: line `linha` of company 1 (serial, no error labels), with today's order
 // for product "123" (0.5 to 1 kg a box, room for a million boxes) and the free pre-labels primeira .. primeira +

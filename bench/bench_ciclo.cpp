@@ -60,7 +60,7 @@ Figuras rodar(EstacaoMedida &estacao, qint64 &proxima, int caixas)
 
 void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqueta)
 {
-    const auto plant = test::plantaDeCaixas(engine);
+    const auto plant = plantaDeCarga(engine);
     if (!plant)
         return;
     linhaDeCarga(Linha, Primeira, semEtiqueta + comEtiqueta + 20);

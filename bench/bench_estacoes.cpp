@@ -103,7 +103,7 @@ int main(int argc, char **argv)
         std::printf("bench_estacoes: the PostgreSQL test server does not answer (KORVA_TEST_PG*)\n");
         return 0;
     }
-    const auto plant = test::plantaDeCaixas(db::Engine::Postgres);
+    const auto plant = plantaDeCarga(db::Engine::Postgres);
     if (!plant)
         return 1;
     for (int e = 0; e < estacoes; ++e)
