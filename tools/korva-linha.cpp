@@ -212,6 +212,10 @@ int main(int argc, char *argv[])
     const db::PlantConfig config = db::plantConfigFrom(parser);
     QSqlDatabase banco;
     QList<CaixaAlimentada> caixas;
+    auto registro = std::make_shared<RegistroCaixas>();
+    ImpressoraMedida impressora(registro);
+    auto contexto = std::make_shared<station::ContextoEstacao>();
+    QString semRodada;
     try {
         banco = db::openPlant(config, QStringLiteral("korva-linha"));
         if (!db::plantExists(banco))
@@ -220,13 +224,15 @@ int main(int argc, char *argv[])
         db::Aliases::setRolePassword(senhaPapel);
         db::setUpSession(banco, opcoes.empresa, senhaPapel);
         db::Aliases::adopt(db::DataBase, banco);
-        if (!opcoes.externo) {
+        if (!prepararContexto(*contexto, opcoes, opcoes.impressoraDaEstacao ? QString() : impressora.porta()))
+            semRodada = QStringLiteral("line %1 is not one of the user's lines").arg(opcoes.linha);
+        if (semRodada.isEmpty() && !opcoes.externo) {
             const int quantas = opcoes.caixas > 0 ? opcoes.caixas : 100000;
             caixas = caixasLivres(opcoes.linha, quantas, opcoes.criarPreEtiquetas && opcoes.caixas > 0);
             if (caixas.isEmpty())
-                throw Error(QStringLiteral("line %1 has no free pre-label to feed (--criar-pre-etiquetas adds some)")
-                                .arg(opcoes.linha));
-            if (opcoes.caixas > caixas.size()) {
+                semRodada = QStringLiteral("line %1 has no free pre-label to feed (--criar-pre-etiquetas adds some)")
+                                .arg(opcoes.linha);
+            else if (opcoes.caixas > caixas.size()) {
                 falhar(QStringLiteral("line %1 has %2 free pre-labels: %2 boxes instead of %3 (--criar-pre-etiquetas "
                                       "adds the missing ones)")
                            .arg(opcoes.linha)
@@ -239,6 +245,10 @@ int main(int argc, char *argv[])
         falhar(messageOf(e));
         return BancoFalhou;
     }
+    if (!semRodada.isEmpty()) {
+        falhar(semRodada);
+        return Uso;
+    }
 
     // No window: what the station would show the operator goes to standard error.
     setExceptionHandler(
@@ -249,13 +259,6 @@ int main(int argc, char *argv[])
         falhar(QStringLiteral("label: ") + mensagem.texto + QLatin1Char(' ') + mensagem.detalhe);
     });
 
-    auto registro = std::make_shared<RegistroCaixas>();
-    ImpressoraMedida impressora(registro);
-    auto contexto = std::make_shared<station::ContextoEstacao>();
-    if (!prepararContexto(*contexto, opcoes, opcoes.impressoraDaEstacao ? QString() : impressora.porta())) {
-        falhar(QStringLiteral("line %1 is not one of the user's lines").arg(opcoes.linha));
-        return Uso;
-    }
     const station::LinhaProducao linha = station::LinhaProducao::deRegistro(contexto->linhaAtual.ler());
     const QString fornecedor = station::Fornecedor::Torfresma == linha.fornecedor_esteira_automat
             || station::Fornecedor::WRAutomacao == linha.fornecedor_esteira_automat
