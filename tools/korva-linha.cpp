@@ -350,8 +350,11 @@ int main(int argc, char *argv[])
         comecar();
     QTimer progresso;
     QObject::connect(&progresso, &QTimer::timeout, &app, [&] {
-        std::fprintf(stderr, "korva-linha: %lld boxes, %.0f s\n", static_cast<long long>(registro->quantasConcluidas()),
-            double(relogio.elapsed()) / 1000.0);
+        if (!relogio.isValid())
+            std::fprintf(stderr, "korva-linha: waiting for the line's equipment to connect\n");
+        else
+            std::fprintf(stderr, "korva-linha: %lld boxes, %.0f s\n",
+                static_cast<long long>(registro->quantasConcluidas()), double(relogio.elapsed()) / 1000.0);
     });
     progresso.start(5000);
     QObject::connect(thread, &QThread::finished, &app, &QCoreApplication::quit);

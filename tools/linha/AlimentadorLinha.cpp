@@ -77,7 +77,8 @@ bool AlimentadorLinha::iniciar()
                          .arg(m_fifo);
             return false;
         }
-        emit pronto();
+        // The reader's FIFO takes texts at once; the run hears it once its loop runs.
+        QMetaObject::invokeMethod(this, &AlimentadorLinha::pronto, Qt::QueuedConnection);
         return true;
     }
     sim::PerfilEsteira perfil;
@@ -117,7 +118,7 @@ bool AlimentadorLinha::proxima()
         // The demo reader's text: product (9), pre-label (10), "R1", a filler, 12 pieces and "%"; the station
         // weighs the box on the simulated scale.
         QFile fifo(m_fifo);
-        if (!fifo.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return false;
         fifo.write(caixa.produto.rightJustified(9, QLatin1Char('0')).toLatin1()
             + QString::number(caixa.preEtiqueta).rightJustified(10, QLatin1Char('0')).toLatin1() + "R1012%\n");
