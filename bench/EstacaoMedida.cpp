@@ -12,7 +12,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlField>
 
 #include <cstdio>
 #include <deque>
@@ -122,14 +121,8 @@ EstacaoMedida::EstacaoMedida(
         if (registroLinha.value(QStringLiteral("id_linha_producao")).toLongLong() == linha)
             contexto->linhaAtual.definir(registroLinha);
     contexto->nomeEstacao.definir(QStringLiteral("ESTACAO-%1").arg(linha));
-    if (!impressora.isEmpty()) {
-        QSqlRecord parametros = contexto->parametrosProducao.ler();
-        const QString campo = QStringLiteral("porta_impressora_1");
-        if (parametros.indexOf(campo) < 0)
-            parametros.append(QSqlField(campo, QMetaType(QMetaType::QString)));
-        parametros.setValue(campo, impressora);
-        contexto->parametrosProducao.definir(parametros);
-    }
+    if (!impressora.isEmpty())
+        test::apontarImpressora(*contexto, impressora);
     execucao = station::montarExecucao(*contexto);
     m_saida = std::make_unique<Saida>(registro);
     auto leitor = std::make_unique<Leitor>();
