@@ -37,7 +37,12 @@
 #include <QSqlField>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace korva;
 using namespace korva::linha;
@@ -45,6 +50,16 @@ using namespace korva::linha;
 namespace {
 
 enum Saida { Ok = 0, Uso = 1, BancoFalhou = 2, EstacaoFalhou = 3 };
+
+// Ctrl+C or a TERM signal ends the run as its end would: the figures of the boxes so far are printed. The handler
+// only writes a byte; the event loop reads it.
+int sinalFd[2] = { -1, -1 };
+
+void aoSinal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t escrito = ::write(sinalFd[1], &byte, 1);
+}
 
 void falhar(const QString &texto)
 {
@@ -357,6 +372,17 @@ int main(int argc, char *argv[])
                 static_cast<long long>(registro->quantasConcluidas()), double(relogio.elapsed()) / 1000.0);
     });
     progresso.start(5000);
+    std::unique_ptr<QSocketNotifier> sinais;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sinalFd) == 0) {
+        sinais = std::make_unique<QSocketNotifier>(sinalFd[0], QSocketNotifier::Read);
+        QObject::connect(sinais.get(), &QSocketNotifier::activated, &app, [] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t lido = ::read(sinalFd[0], &byte, 1);
+            QCoreApplication::quit();
+        });
+        std::signal(SIGINT, aoSinal);
+        std::signal(SIGTERM, aoSinal);
+    }
     QObject::connect(thread, &QThread::finished, &app, &QCoreApplication::quit);
 
     thread->LimparDadosCaixa();
