@@ -8,7 +8,23 @@
 #include <QSqlError>
 #include <QTimeZone>
 
+#include <atomic>
+
 namespace korva::db {
+
+namespace {
+std::atomic<quint64> idas { 0 };
+} // namespace
+
+quint64 Query::idasAoBanco()
+{
+    return idas.load(std::memory_order_relaxed);
+}
+
+void Query::contarIdaAoBanco()
+{
+    idas.fetch_add(1, std::memory_order_relaxed);
+}
 
 Query::Query(const QString &alias)
     : Query(Aliases::database(alias))
@@ -104,6 +120,7 @@ QDateTime Query::toDateTime(const QVariant &value)
 Query &Query::exec()
 {
     const QString statement = sql();
+    contarIdaAoBanco();
     // PostgreSQL prepares only queries and data changes; statements without values (DDL, SET) run as they are.
     if (m_bindings.isEmpty()) {
         if (!m_query.exec(statement))

@@ -58,6 +58,12 @@ public:
     // The first `width` characters of text (a character outside the basic plane counts one and is never split).
     static QString cutToWidth(const QString &text, int width);
 
+    // Round trips to the database this process has made, every thread together: statements run here and the
+    // begin, commit and rollback of a Transacao. The load runner and the benchmarks count a box's statements with
+    // it; one relaxed increment each, nothing else.
+    static quint64 idasAoBanco();
+    static void contarIdaAoBanco();
+
 private:
     QSqlDatabase m_db;
     QSqlQuery m_query;

@@ -1,6 +1,7 @@
 #include "Transacao.h"
 
 #include "Error.h"
+#include "Query.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -12,6 +13,7 @@ namespace korva::db {
 Transacao::Transacao(const QString &alias)
     : m_db(Aliases::database(alias))
 {
+    Query::contarIdaAoBanco();
     if (!m_db.transaction())
         throw DatabaseError(m_db.lastError().text());
     m_aberta = true;
@@ -19,6 +21,8 @@ Transacao::Transacao(const QString &alias)
 
 Transacao::~Transacao()
 {
+    if (m_aberta)
+        Query::contarIdaAoBanco();
     if (m_aberta && !m_db.rollback())
         qCWarning(lcTransacao).noquote() << "rollback failed:" << m_db.lastError().text();
 }
@@ -27,6 +31,7 @@ void Transacao::commit()
 {
     if (!m_aberta)
         return;
+    Query::contarIdaAoBanco();
     if (!m_db.commit()) {
         const QString erro = m_db.lastError().text();
         m_db.rollback();

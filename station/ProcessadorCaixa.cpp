@@ -19,7 +19,11 @@ namespace {
 class ProcessadorEstacao : public ProcessadorCaixa
 {
 public:
-    explicit ProcessadorEstacao(Sorteio sorteio) { m_amostras.sorteio = std::move(sorteio); }
+    ProcessadorEstacao(Sorteio sorteio, bool etiqueta)
+        : m_etiqueta(etiqueta)
+    {
+        m_amostras.sorteio = std::move(sorteio);
+    }
 
     bool VerificarEGravar(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida) override
     {
@@ -29,7 +33,8 @@ public:
         if (!verificarEGravar(execucao, caixa, saida))
             return false;
         // The label job reads the box from its own connection: it runs once the box is committed.
-        GravaCaixa(execucao, caixa, saida, 1, caixa.gravacao.numeroCaixa);
+        if (m_etiqueta)
+            GravaCaixa(execucao, caixa, saida, 1, caixa.gravacao.numeroCaixa);
         return true;
     }
 
@@ -76,6 +81,7 @@ private:
 
     // The current lot's sample positions live as long as the run.
     AmostrasLote m_amostras;
+    bool m_etiqueta;
 };
 
 } // namespace
@@ -87,7 +93,12 @@ std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixa()
 
 std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixaComSorteio(Sorteio sorteio)
 {
-    return std::make_unique<ProcessadorEstacao>(std::move(sorteio));
+    return std::make_unique<ProcessadorEstacao>(std::move(sorteio), true);
+}
+
+std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixaSemEtiqueta()
+{
+    return std::make_unique<ProcessadorEstacao>(sorteioDoRelogio(), false);
 }
 
 } // namespace korva::station

@@ -24,5 +24,8 @@ public:
 std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixa();
 // The same with the pseudo-random source that draws the lots' sample positions.
 std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixaComSorteio(Sorteio sorteio);
+// The same steps without the label job: what a box costs the database alone, for the load runner and the
+// benchmarks (a station never runs without its labels).
+std::unique_ptr<ProcessadorCaixa> criarProcessadorCaixaSemEtiqueta();
 
 } // namespace korva::station

@@ -15,4 +15,8 @@ QString leituraDaCaixa(const QStringList &campos);
 // marker.
 PerfilEsteira perfilLeitura(const QString &nome, std::function<QString(int n)> falha);
 
+// The Aplipack conveyor: listens for the station; "caixa <pre-label id (7)> <product> <pieces> <kg>", "NO LEIDO" for
+// a box whose pre-label it could not read.
+PerfilEsteira perfilAplipack();
+
 } // namespace korva::sim

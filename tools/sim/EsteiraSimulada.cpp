@@ -220,6 +220,10 @@ void EsteiraSimulada::escrever(const QByteArray &dados)
 
 void EsteiraSimulada::imprimir(const QString &linha)
 {
+    if (m_opcoes.saida) {
+        m_opcoes.saida(linha);
+        return;
+    }
     std::printf("%s\n", linha.toLocal8Bit().constData());
     std::fflush(stdout);
 }

@@ -46,6 +46,8 @@ public:
         int reconexao = 1000;
         // Pause between the two halves of a split text.
         int pausaDivisao = 50;
+        // Where its lines go (a simulator run in-process); standard output when not set.
+        std::function<void(const QString &linha)> saida;
     };
 
     EsteiraSimulada(PerfilEsteira perfil, Opcoes opcoes, QObject *parent = nullptr);

@@ -1,0 +1,132 @@
+// The box cycle of one station against its floor, per engine: boxes of a serial line through the station's own
+// cycle (checks, recording, label job), first without their labels and then with them printed at a network
+// printer on loopback, on SQLite and, when its test server answers, PostgreSQL. The floor is measured in the same
+// run: the statements a box runs times one statement's round trip. Prints p50, p99 and max from the reading to the
+// rows committed, to the label at the printer and to the answer, boxes per second, the ratio to the floor, and the
+// targets to compare against (nothing is asserted).
+//
+//     bench_ciclo [boxes without labels (200)] [boxes with labels (10)]
+
+#include "CaixaTeste.h"
+#include "EstacaoMedida.h"
+#include "Query.h"
+#include "TestPlant.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+using namespace korva;
+using namespace korva::bench;
+
+namespace {
+
+constexpr qint64 Linha = 50;
+constexpr qint64 Primeira = 5000001;
+
+struct Figuras
+{
+    linha::Latencias latencias;
+    double porSegundo = 0;
+    double idasPorCaixa = 0;
+    int recusadas = 0;
+};
+
+Figuras rodar(EstacaoMedida &estacao, qint64 &proxima, int caixas)
+{
+    const quint64 idasAntes = db::Query::idasAoBanco();
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int i = 0; i < caixas; ++i) {
+        const QString falha = estacao.ler(leituraDeCarga(proxima++));
+        if (!falha.isEmpty())
+            std::fprintf(stderr, "box %d broke the cycle: %s\n", i, qPrintable(falha));
+    }
+    Figuras figuras;
+    const double segundos = double(relogio.nsecsElapsed()) / 1e9;
+    const QList<linha::MarcasCaixa> concluidas = estacao.registro->concluidas();
+    figuras.latencias = linha::latencias(concluidas);
+    figuras.porSegundo = concluidas.size() / segundos;
+    figuras.idasPorCaixa = double(db::Query::idasAoBanco() - idasAntes) / std::max<qsizetype>(1, concluidas.size());
+    for (const linha::MarcasCaixa &caixa : concluidas)
+        if (caixa.codigoErro != 0) {
+            ++figuras.recusadas;
+            if (figuras.recusadas == 1)
+                std::fprintf(stderr, "refused: %s\n", qPrintable(caixa.erro));
+        }
+    return figuras;
+}
+
+void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqueta)
+{
+    const auto plant = plantaDeCarga(engine);
+    if (!plant)
+        return;
+    linhaDeCarga(Linha, Primeira, semEtiqueta + comEtiqueta + 20);
+    qint64 proxima = Primeira;
+    {
+        // The first boxes open the caches and the prepared plans of a fresh connection.
+        EstacaoMedida aquecimento(Linha, false, {});
+        for (int i = 0; i < 10; ++i)
+            aquecimento.ler(leituraDeCarga(proxima++));
+    }
+    const double ida = idaAoBancoMs();
+    const double commit = commitMs(Primeira + semEtiqueta + comEtiqueta + 19);
+
+    Figuras sem;
+    {
+        EstacaoMedida estacao(Linha, false, {});
+        sem = rodar(estacao, proxima, semEtiqueta);
+    }
+    Figuras com;
+    QList<double> etiquetaAposCommit;
+    QList<double> esperaAposEtiqueta;
+    {
+        const auto registro = std::make_shared<linha::RegistroCaixas>();
+        ImpressoraEmThread impressora(registro);
+        EstacaoMedida comImpressora(Linha, true, impressora.porta(), registro);
+        com = rodar(comImpressora, proxima, comEtiqueta);
+        for (const linha::MarcasCaixa &caixa : comImpressora.registro->concluidas()) {
+            if (caixa.gravada && caixa.etiqueta)
+                etiquetaAposCommit << linha::milissegundos(*caixa.etiqueta - *caixa.gravada);
+            if (caixa.etiqueta && caixa.resposta)
+                esperaAposEtiqueta << linha::milissegundos(*caixa.resposta - *caixa.etiqueta);
+        }
+    }
+    test::encerrarEtiquetas();
+
+    const double piso = sem.idasPorCaixa * ida;
+    const double alvoP99 = engine == db::Engine::Sqlite ? 25 : 60;
+    std::printf("%s: one statement's round trip %.3f ms; %.1f statements a box; floor %.2f ms a box\n",
+        qPrintable(nome), ida, sem.idasPorCaixa, piso);
+    std::printf("  a transaction of one write (begin, update, commit): %.2f ms\n", commit);
+    std::printf("  without labels, %d boxes: %.1f boxes/s (target >= 40), %d refused\n", semEtiqueta, sem.porSegundo,
+        sem.recusadas);
+    imprimirLinha("reading -> rows committed", sem.latencias.gravacao);
+    imprimirLinha("reading -> answer", sem.latencias.resposta);
+    std::printf("    box time / floor: %.2f (p50), %.2f (p99)  (target <= 1.5); p99 target <= %.0f ms\n",
+        sem.latencias.resposta.p50 / piso, sem.latencias.resposta.p99 / piso, alvoP99);
+    std::printf("  with labels, %d boxes: %.2f boxes/s, %.1f statements a box, %d refused\n", comEtiqueta,
+        com.porSegundo, com.idasPorCaixa, com.recusadas);
+    imprimirLinha("reading -> rows committed", com.latencias.gravacao);
+    imprimirLinha("reading -> label at the printer", com.latencias.etiqueta);
+    imprimirLinha("reading -> answer", com.latencias.resposta);
+    imprimirLinha("commit -> label at the printer", linha::resumir(etiquetaAposCommit));
+    imprimirLinha("label at the printer -> answer", linha::resumir(esperaAposEtiqueta));
+    std::printf("    (the label job holds the box %.0f ms after its label is out: the confirmation wait of the label "
+                "thread)\n",
+        linha::resumir(esperaAposEtiqueta).p50);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int semEtiqueta = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 100000) : 200;
+    const int comEtiqueta = argc > 2 ? qBound(0, QByteArray(argv[2]).toInt(), 1000) : 10;
+    for (const auto &[nome, engine] : test::motores())
+        medir(nome, db::Engine(engine), semEtiqueta, comEtiqueta);
+    return 0;
+}

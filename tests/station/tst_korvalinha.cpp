@@ -1,0 +1,121 @@
+// korva-linha on the demo plant of each engine, as plant IT runs it: options that make no run are refused with a
+// reason, and a short run of the Torfresma line records its boxes and reports them in its JSON figures.
+
+#include "EsteiraTeste.h"
+#include "Query.h"
+#include "TestPlant.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+using namespace korva;
+
+class TestKorvaLinha : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::TestPlant> plant;
+
+    QStringList opcoesPlanta() const
+    {
+        const db::PlantConfig &c = plant->config;
+        if (c.engine == db::Engine::Sqlite)
+            return { QStringLiteral("--sqlite"), c.folder, QStringLiteral("--user"), c.user };
+        return { QStringLiteral("--postgres"), QStringLiteral("--host"), c.host, QStringLiteral("--port"),
+            QString::number(c.port), QStringLiteral("--dbname"), c.database, QStringLiteral("--user"), c.user };
+    }
+
+    // Runs korva-linha on the plant; its exit code, standard output and standard error.
+    int linha(const QStringList &argumentos, QByteArray &saida, QString &erros)
+    {
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("KORVA_DB_PASSWORD"), plant->config.password);
+        processo.setProcessEnvironment(ambiente);
+        processo.start(QStringLiteral(KORVA_LINHA), opcoesPlanta() + argumentos);
+        if (!processo.waitForFinished(120000))
+            processo.kill();
+        saida = processo.readAllStandardOutput();
+        erros = QString::fromUtf8(processo.readAllStandardError());
+        return processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
+    }
+
+    qint64 caixasDaLinha3()
+    {
+        db::Query query(plant->db);
+        query << "SELECT COUNT(*) FROM korva_pcp.lote_entrada WHERE id_linha_producao = 3";
+        query.exec();
+        return query.next() ? query.value(0).toLongLong() : -1;
+    }
+
+private slots:
+    void recusaOpcoes_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("no line") << QStringList {} << QStringLiteral("--linha");
+        QTest::newRow("line not a number")
+            << QStringList { QStringLiteral("--linha"), QStringLiteral("tres") } << QStringLiteral("--linha");
+        QTest::newRow("no boxes") << QStringList { QStringLiteral("--linha"), QStringLiteral("3"),
+            QStringLiteral("--caixas"), QStringLiteral("0") }
+                                  << QStringLiteral("--caixas");
+        QTest::newRow("negative rate") << QStringList { QStringLiteral("--linha"), QStringLiteral("3"),
+            QStringLiteral("--taxa"), QStringLiteral("-1") }
+                                       << QStringLiteral("--taxa");
+        QTest::newRow("not the user's line")
+            << QStringList { QStringLiteral("--linha"), QStringLiteral("99") } << QStringLiteral("line 99");
+    }
+
+    void recusaOpcoes()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, motivo);
+        if (!plant || plant->engine() != db::Engine::Sqlite) {
+            plant = test::createPlant(db::Engine::Sqlite, true);
+            QVERIFY(plant);
+        }
+        QByteArray saida;
+        QString erros;
+        QCOMPARE(linha(argumentos, saida, erros), 1);
+        QVERIFY2(erros.contains(motivo), qPrintable(erros));
+        QVERIFY(saida.isEmpty());
+    }
+
+    void registraEMede_data() { test::addEngineRows(); }
+
+    // Two boxes of the demo's Torfresma line with their labels: both recorded, each with its latencies.
+    void registraEMede()
+    {
+        QFETCH(int, engine);
+        plant = test::createPlant(db::Engine(engine), true);
+        QVERIFY(plant);
+        const qint64 antes = caixasDaLinha3();
+        QByteArray saida;
+        QString erros;
+        const int codigo
+            = linha({ QStringLiteral("--linha"), QStringLiteral("3"), QStringLiteral("--caixas"), QStringLiteral("2"),
+                        QStringLiteral("--porta"), QString::number(test::portaLivre()), QStringLiteral("--json") },
+                saida, erros);
+        QVERIFY2(codigo == 0, qPrintable(erros));
+        const QJsonObject figuras = QJsonDocument::fromJson(saida).object();
+        QVERIFY2(!figuras.isEmpty(), saida.constData());
+        QCOMPARE(figuras.value(QStringLiteral("boxes")).toInt(), 2);
+        QCOMPARE(figuras.value(QStringLiteral("recorded")).toInt(), 2);
+        QCOMPARE(figuras.value(QStringLiteral("supplier")).toString(), QStringLiteral("Torfresma"));
+        QVERIFY(figuras.value(QStringLiteral("refusals")).toObject().isEmpty());
+        QVERIFY(figuras.value(QStringLiteral("statements_per_box")).toDouble() > 1);
+        const QJsonObject latencia = figuras.value(QStringLiteral("latency_ms")).toObject();
+        for (const char *marca : { "committed", "label_at_printer", "answer" }) {
+            const QJsonObject serie = latencia.value(QLatin1String(marca)).toObject();
+            QCOMPARE(serie.value(QStringLiteral("boxes")).toInt(), 2);
+            QVERIFY(serie.value(QStringLiteral("p50")).toDouble() > 0);
+            QVERIFY(serie.value(QStringLiteral("max")).toDouble() >= serie.value(QStringLiteral("p99")).toDouble());
+        }
+        QCOMPARE(caixasDaLinha3(), antes + 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKorvaLinha)
+#include "tst_korvalinha.moc"

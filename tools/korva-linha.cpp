@@ -1,0 +1,453 @@
+// korva-linha: runs one line of a plant without a window, as the station window runs it (the same reading thread,
+// reader and box steps), fed by the line's simulated equipment, and prints what each box cost: the latency from
+// its reading to its rows committed, to its label's bytes at the printer and to the conveyor's answer (p50, p99,
+// max), boxes per second, refusals by error and database statements per box.
+//
+//   korva-linha --linha 3 --caixas 100                 # the demo's Torfresma line, boxes as fast as it takes them
+//   korva-linha --linha 4 --segundos 60 --taxa 2 --json
+//   korva-linha --postgres --host plant-db --user station1 --linha 3 --caixas 500 --criar-pre-etiquetas
+
+#include "AlimentadorLinha.h"
+#include "CommonRoutines.h"
+#include "Connection.h"
+#include "ConsultasEstacao.h"
+#include "Error.h"
+#include "ExceptionGuard.h"
+#include "Fornecedor.h"
+#include "LinhaProducao.h"
+#include "MedicaoLinha.h"
+#include "MensagemEtiqueta.h"
+#include "PlantOptions.h"
+#include "PoolEtiquetas.h"
+#include "Query.h"
+#include "Session.h"
+#include "TThreadLeitura.h"
+
+#include "AvisoPeriferico.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSqlField>
+#include <QTimer>
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace korva;
+using namespace korva::linha;
+
+namespace {
+
+enum Saida { Ok = 0, Uso = 1, BancoFalhou = 2, EstacaoFalhou = 3 };
+
+// Ctrl+C or a TERM signal ends the run as its end would: the figures of the boxes so far are printed. The handler
+// only writes a byte; the event loop reads it.
+int sinalFd[2] = { -1, -1 };
+
+void aoSinal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t escrito = ::write(sinalFd[1], &byte, 1);
+}
+
+void falhar(const QString &texto)
+{
+    std::fprintf(stderr, "korva-linha: %s\n", qPrintable(texto));
+}
+
+struct Opcoes
+{
+    qint64 linha = 0;
+    int caixas = 0;
+    double segundos = 0;
+    double taxa = 0;
+    int empresa = 1;
+    quint16 porta = 0;
+    // The manual-weighing process; -1: the line's first, as the window picks it.
+    qint64 processo = -1;
+    bool json = false;
+    bool semEtiqueta = false;
+    bool impressoraDaEstacao = false;
+    bool externo = false;
+    bool criarPreEtiquetas = false;
+    QString fifoLeitor;
+    QString estacao;
+};
+
+// Reads the options; an error text when they do not make a run.
+QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
+{
+    const auto numero = [&](const QString &nome, double minimo, double &valor) {
+        if (!parser.isSet(nome))
+            return true;
+        bool ok = false;
+        valor = parser.value(nome).toDouble(&ok);
+        return ok && valor >= minimo;
+    };
+    double linha = 0, caixas = 0, empresa = 1, porta = 0, processo = -1;
+    if (!parser.isSet(QStringLiteral("linha")) || !numero(QStringLiteral("linha"), 1, linha))
+        return QStringLiteral("give the line to run: --linha <id_linha_producao>");
+    if (!numero(QStringLiteral("caixas"), 1, caixas))
+        return QStringLiteral("--caixas takes a number of boxes, 1 or more");
+    if (!numero(QStringLiteral("segundos"), 0.001, opcoes.segundos))
+        return QStringLiteral("--segundos takes a time in seconds, above 0");
+    if (!numero(QStringLiteral("taxa"), 0, opcoes.taxa))
+        return QStringLiteral("--taxa takes boxes a second (0: as fast as the station takes them)");
+    if (!numero(QStringLiteral("empresa"), 1, empresa))
+        return QStringLiteral("--empresa takes a company code");
+    if (!numero(QStringLiteral("porta"), 0, porta) || porta > 65535)
+        return QStringLiteral("--porta takes a TCP port");
+    if (!numero(QStringLiteral("processo"), 0, processo))
+        return QStringLiteral("--processo takes a process id (0: none)");
+    opcoes.processo = qint64(processo);
+    opcoes.linha = qint64(linha);
+    opcoes.caixas = int(caixas);
+    opcoes.empresa = int(empresa);
+    opcoes.porta = quint16(porta);
+    if (opcoes.caixas == 0 && opcoes.segundos == 0)
+        opcoes.caixas = 100;
+    opcoes.json = parser.isSet(QStringLiteral("json"));
+    opcoes.semEtiqueta = parser.isSet(QStringLiteral("sem-etiqueta"));
+    opcoes.impressoraDaEstacao = parser.isSet(QStringLiteral("impressora-da-estacao"));
+    opcoes.externo = parser.isSet(QStringLiteral("externo"));
+    opcoes.criarPreEtiquetas = parser.isSet(QStringLiteral("criar-pre-etiquetas"));
+    opcoes.fifoLeitor = parser.value(QStringLiteral("leitor-fifo"));
+    opcoes.estacao = parser.value(QStringLiteral("estacao"));
+    return {};
+}
+
+QJsonObject resumoJson(const Resumo &resumo)
+{
+    return { { QStringLiteral("boxes"), resumo.vezes }, { QStringLiteral("p50"), resumo.p50 },
+        { QStringLiteral("p99"), resumo.p99 }, { QStringLiteral("max"), resumo.maximo },
+        { QStringLiteral("mean"), resumo.media } };
+}
+
+void imprimirResumo(const char *nome, const Resumo &resumo)
+{
+    if (resumo.vezes == 0)
+        std::printf("  %-28s %8s\n", nome, "-");
+    else
+        std::printf("  %-28s %8.1f %8.1f %8.1f   (%lld boxes)\n", nome, resumo.p50, resumo.p99, resumo.maximo,
+            static_cast<long long>(resumo.vezes));
+}
+
+// The window's data for the line, as the window reads it when it opens and when a line is picked.
+bool prepararContexto(station::ContextoEstacao &contexto, const Opcoes &opcoes, const QString &portaImpressora)
+{
+    QSqlRecord linha;
+    for (const QSqlRecord &registro : station::Consultas::linhasDoUsuario())
+        if (registro.value(QStringLiteral("id_linha_producao")).toLongLong() == opcoes.linha)
+            linha = registro;
+    if (linha.isEmpty())
+        return false;
+    const QString estacao = opcoes.estacao.isEmpty() ? db::NomeEstacao() : opcoes.estacao;
+    const QVariant empresa = linha.value(QStringLiteral("codigo_empresa"));
+    contexto.linhaAtual.definir(linha);
+    contexto.nomeEstacao.definir(estacao);
+    contexto.parametros.definir(station::Consultas::parametrosEmpresa(empresa));
+    QSqlRecord producao = station::Consultas::parametrosProducao(empresa, estacao);
+    if (!portaImpressora.isEmpty()) {
+        const QString campo = QStringLiteral("porta_impressora_1");
+        if (producao.indexOf(campo) < 0)
+            producao.append(QSqlField(campo, QMetaType(QMetaType::QString)));
+        producao.setValue(campo, portaImpressora);
+    }
+    contexto.parametrosProducao.definir(producao);
+    QSqlRecord processo;
+    for (const QSqlRecord &registro : station::Consultas::processosManuais(opcoes.linha)) {
+        const qint64 id = registro.value(QStringLiteral("id_processo")).toLongLong();
+        if ((opcoes.processo < 0 && processo.isEmpty()) || id == opcoes.processo)
+            processo = registro;
+    }
+    contexto.processoAtual.definir(processo);
+    contexto.codControleConexao = 10;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korva-linha"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Runs one production line of a plant without a window, fed by its simulated equipment, and "
+                       "prints the latency of each box (p50, p99, max), boxes per second, refusals and statements "
+                       "per box. Every box it records is a real box of the plant."));
+    parser.addHelpOption();
+    db::addPlantOptions(parser);
+    parser.addOptions({
+        { QStringLiteral("linha"), QStringLiteral("The line to run (id_linha_producao)."), QStringLiteral("id") },
+        { QStringLiteral("caixas"), QStringLiteral("Boxes to feed (default 100 unless --segundos)."),
+            QStringLiteral("n") },
+        { QStringLiteral("segundos"), QStringLiteral("Run this long."), QStringLiteral("s") },
+        { QStringLiteral("taxa"), QStringLiteral("Boxes a second (default 0: the next once the station answers)."),
+            QStringLiteral("n") },
+        { QStringLiteral("empresa"), QStringLiteral("Company of the session (default 1)."), QStringLiteral("code") },
+        { QStringLiteral("estacao"), QStringLiteral("Station name (default: this machine's)."),
+            QStringLiteral("name") },
+        { QStringLiteral("processo"),
+            QStringLiteral("The manual-weighing process (default: the line's first, as the window; 0: none)."),
+            QStringLiteral("id") },
+        { QStringLiteral("porta"), QStringLiteral("The conveyor port the station listens on (default: the line's)."),
+            QStringLiteral("port") },
+        { QStringLiteral("json"), QStringLiteral("Print the figures as one JSON object.") },
+        { QStringLiteral("sem-etiqueta"), QStringLiteral("Record the boxes without their label job.") },
+        { QStringLiteral("impressora-da-estacao"),
+            QStringLiteral("Print on the station's own printer (default: a listener of the runner on loopback).") },
+        { QStringLiteral("externo"), QStringLiteral("Feed nothing: an external simulator feeds the line.") },
+        { QStringLiteral("leitor-fifo"),
+            QStringLiteral("A serial line: write each box's reader text to this FIFO (tools/sim/demo-serial.sh)."),
+            QStringLiteral("path") },
+        { QStringLiteral("criar-pre-etiquetas"),
+            QStringLiteral("Add the free pre-labels the run lacks to the plant (copies of the line's last one).") },
+    });
+    parser.process(app);
+
+    Opcoes opcoes;
+    if (const QString erro = lerOpcoes(parser, opcoes); !erro.isEmpty()) {
+        falhar(erro);
+        return Uso;
+    }
+
+    const db::PlantConfig config = db::plantConfigFrom(parser);
+    QSqlDatabase banco;
+    QList<CaixaAlimentada> caixas;
+    auto registro = std::make_shared<RegistroCaixas>();
+    ImpressoraMedida impressora(registro);
+    auto contexto = std::make_shared<station::ContextoEstacao>();
+    QString semRodada;
+    try {
+        banco = db::openPlant(config, QStringLiteral("korva-linha"));
+        if (!db::plantExists(banco))
+            throw Error(db::noPlantMessage(config));
+        const QString senhaPapel = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
+        db::Aliases::setRolePassword(senhaPapel);
+        db::setUpSession(banco, opcoes.empresa, senhaPapel);
+        db::Aliases::adopt(db::DataBase, banco);
+        if (!prepararContexto(*contexto, opcoes, opcoes.impressoraDaEstacao ? QString() : impressora.porta()))
+            semRodada = QStringLiteral("line %1 is not one of the user's lines").arg(opcoes.linha);
+        if (semRodada.isEmpty() && !opcoes.externo) {
+            const int quantas = opcoes.caixas > 0 ? opcoes.caixas : 100000;
+            caixas = caixasLivres(opcoes.linha, quantas, opcoes.criarPreEtiquetas && opcoes.caixas > 0);
+            if (caixas.isEmpty())
+                semRodada = QStringLiteral("line %1 has no free pre-label to feed (--criar-pre-etiquetas adds some)")
+                                .arg(opcoes.linha);
+            else if (opcoes.caixas > caixas.size()) {
+                falhar(QStringLiteral("line %1 has %2 free pre-labels: %2 boxes instead of %3 (--criar-pre-etiquetas "
+                                      "adds the missing ones)")
+                           .arg(opcoes.linha)
+                           .arg(caixas.size())
+                           .arg(opcoes.caixas));
+                opcoes.caixas = int(caixas.size());
+            }
+        }
+    } catch (const std::exception &e) {
+        falhar(messageOf(e));
+        return BancoFalhou;
+    }
+    if (!semRodada.isEmpty()) {
+        falhar(semRodada);
+        return Uso;
+    }
+
+    // No window: what the station would show the operator goes to standard error.
+    setExceptionHandler(
+        [](QObject *, const std::exception &erro) { falhar(QStringLiteral("error: ") + messageOf(erro)); });
+    peripherals::instalarAvisador(
+        [](const peripherals::AvisoPeriferico &aviso) { falhar(QStringLiteral("warning: ") + aviso.texto); });
+    labels::instalarExibidorMensagem([](const labels::MensagemEtiqueta &mensagem) {
+        falhar(QStringLiteral("label: ") + mensagem.texto + QLatin1Char(' ') + mensagem.detalhe);
+    });
+
+    const station::LinhaProducao linha = station::LinhaProducao::deRegistro(contexto->linhaAtual.ler());
+    const QString fornecedor = station::Fornecedor::Torfresma == linha.fornecedor_esteira_automat
+            || station::Fornecedor::WRAutomacao == linha.fornecedor_esteira_automat
+            || station::Fornecedor::Aplipack == linha.fornecedor_esteira_automat
+            || station::Fornecedor::Asuan == linha.fornecedor_esteira_automat
+        ? linha.fornecedor_esteira_automat
+        : QString();
+
+    std::unique_ptr<AlimentadorLinha> alimentador;
+    quint16 porta = opcoes.porta;
+    if (!opcoes.externo) {
+        const quint16 portaEstacao = porta ? porta : quint16(linha.port_automatizacao);
+        alimentador = std::make_unique<AlimentadorLinha>(fornecedor,
+            fornecedor == station::Fornecedor::Aplipack ? quint16(0) : portaEstacao, opcoes.fifoLeitor, caixas);
+        if (!alimentador->iniciar()) {
+            falhar(alimentador->erro());
+            return Uso;
+        }
+        if (fornecedor == station::Fornecedor::Aplipack)
+            porta = alimentador->porta();
+    }
+
+    QPointer<station::TThreadLeitura> thread;
+    try {
+        const auto fabricaLeitor
+            = [registro, porta](station::ExecucaoEstacao &execucao,
+                  station::ContextoEstacao &contextoThread) -> std::unique_ptr<station::LeitorCaixa> {
+            if (porta) {
+                execucao.linha.port_automatizacao = porta;
+                execucao.linha.host_automatizacao = QStringLiteral("127.0.0.1");
+            }
+            return std::make_unique<LeitorMedido>(station::criarLeitorFornecedor(execucao, contextoThread), registro);
+        };
+        const bool semEtiqueta = opcoes.semEtiqueta;
+        const auto fabricaProcessador = [registro, semEtiqueta]() -> std::unique_ptr<station::ProcessadorCaixa> {
+            return std::make_unique<ProcessadorMedido>(
+                semEtiqueta ? station::criarProcessadorCaixaSemEtiqueta() : station::criarProcessadorCaixa(), registro);
+        };
+        thread = new station::TThreadLeitura(contexto, fabricaLeitor, fabricaProcessador);
+    } catch (const std::exception &e) {
+        falhar(QStringLiteral("the station did not start: ") + messageOf(e));
+        return EstacaoFalhou;
+    }
+    // The commit of a recorded box is the moment its label job opens; the handler runs on the reading thread.
+    QObject::connect(
+        thread, &station::TThreadLeitura::monitoragem, thread,
+        [registro](const QString &mensagem) {
+            if (inicioEtiqueta(mensagem))
+                registro->gravada();
+        },
+        Qt::DirectConnection);
+
+    const quint64 idasAntes = db::Query::idasAoBanco();
+    QElapsedTimer relogio;
+    bool iniciado = false;
+    const auto alimentar = [&] {
+        if (alimentador)
+            alimentador->proxima();
+    };
+    const auto terminou = [&] { return opcoes.caixas > 0 && registro->quantasConcluidas() >= opcoes.caixas; };
+    QTimer ritmo;
+    registro->aoConcluir = [&](const MarcasCaixa &) {
+        QMetaObject::invokeMethod(
+            &app,
+            [&] {
+                if (terminou())
+                    app.quit();
+                else if (opcoes.taxa == 0)
+                    alimentar();
+            },
+            Qt::QueuedConnection);
+    };
+    const auto comecar = [&] {
+        if (iniciado)
+            return;
+        iniciado = true;
+        relogio.start();
+        if (opcoes.segundos > 0)
+            QTimer::singleShot(int(opcoes.segundos * 1000), &app, &QCoreApplication::quit);
+        if (opcoes.taxa > 0) {
+            QObject::connect(&ritmo, &QTimer::timeout, &app, alimentar);
+            ritmo.start(std::max(1, int(1000.0 / opcoes.taxa)));
+        }
+        alimentar();
+    };
+    if (alimentador)
+        QObject::connect(alimentador.get(), &AlimentadorLinha::pronto, &app, comecar);
+    else
+        comecar();
+    QTimer progresso;
+    QObject::connect(&progresso, &QTimer::timeout, &app, [&] {
+        if (!relogio.isValid())
+            std::fprintf(stderr, "korva-linha: waiting for the line's equipment to connect\n");
+        else
+            std::fprintf(stderr, "korva-linha: %lld boxes, %.0f s\n",
+                static_cast<long long>(registro->quantasConcluidas()), double(relogio.elapsed()) / 1000.0);
+    });
+    progresso.start(5000);
+    std::unique_ptr<QSocketNotifier> sinais;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sinalFd) == 0) {
+        sinais = std::make_unique<QSocketNotifier>(sinalFd[0], QSocketNotifier::Read);
+        QObject::connect(sinais.get(), &QSocketNotifier::activated, &app, [] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t lido = ::read(sinalFd[0], &byte, 1);
+            QCoreApplication::quit();
+        });
+        std::signal(SIGINT, aoSinal);
+        std::signal(SIGTERM, aoSinal);
+    }
+    QObject::connect(thread, &QThread::finished, &app, &QCoreApplication::quit);
+
+    thread->LimparDadosCaixa();
+    thread->start();
+    app.exec();
+    const double segundos = relogio.isValid() ? double(relogio.elapsed()) / 1000.0 : 0;
+    const quint64 idas = db::Query::idasAoBanco() - idasAntes;
+    const bool erroNaThread = contexto->vErroThread;
+
+    // "Parar": the reader lets go of its devices, the thread ends after its current box.
+    if (thread) {
+        thread->DesconectarThread();
+        thread->solicitarParada();
+        QDeadlineTimer prazo(30000);
+        while (thread && !prazo.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    labels::PoolEtiquetas::padrao().encerrar(10000);
+
+    const QList<MarcasCaixa> concluidas = registro->concluidas();
+    const Latencias lat = latencias(concluidas);
+    const QMap<QString, int> recusas = recusasPorCodigo(concluidas);
+    qsizetype gravadas = 0;
+    for (const MarcasCaixa &caixa : concluidas)
+        gravadas += caixa.codigoErro == 0 ? 1 : 0;
+    const double porSegundo = segundos > 0 ? double(concluidas.size()) / segundos : 0;
+    const double idasPorCaixa = concluidas.isEmpty() ? 0 : double(idas) / double(concluidas.size());
+
+    if (opcoes.json) {
+        QJsonObject recusasJson;
+        for (auto it = recusas.cbegin(); it != recusas.cend(); ++it)
+            recusasJson.insert(it.key(), it.value());
+        const QJsonObject saida {
+            { QStringLiteral("line"), opcoes.linha },
+            { QStringLiteral("engine"), db::engineName(config.engine) },
+            { QStringLiteral("supplier"), fornecedor },
+            { QStringLiteral("labels"), !opcoes.semEtiqueta },
+            { QStringLiteral("boxes"), concluidas.size() },
+            { QStringLiteral("recorded"), gravadas },
+            { QStringLiteral("seconds"), segundos },
+            { QStringLiteral("boxes_per_second"), porSegundo },
+            { QStringLiteral("statements_per_box"), idasPorCaixa },
+            { QStringLiteral("refusals"), recusasJson },
+            { QStringLiteral("latency_ms"),
+                QJsonObject { { QStringLiteral("committed"), resumoJson(lat.gravacao) },
+                    { QStringLiteral("label_at_printer"), resumoJson(lat.etiqueta) },
+                    { QStringLiteral("answer"), resumoJson(lat.resposta) } } },
+            { QStringLiteral("thread_error"), erroNaThread },
+        };
+        std::printf("%s\n", QJsonDocument(saida).toJson(QJsonDocument::Compact).constData());
+    } else {
+        std::printf("line %lld (%s) on %s, %s: %lld boxes in %.1f s, %.2f boxes/s; %lld recorded\n",
+            static_cast<long long>(opcoes.linha), qPrintable(linha.descricao),
+            qPrintable(db::engineName(config.engine)), opcoes.semEtiqueta ? "without labels" : "with labels",
+            static_cast<long long>(concluidas.size()), segundos, porSegundo, static_cast<long long>(gravadas));
+        std::printf("  latency from the reading (ms)     p50      p99      max\n");
+        imprimirResumo("rows committed", lat.gravacao);
+        imprimirResumo("label at the printer", lat.etiqueta);
+        imprimirResumo("conveyor answer", lat.resposta);
+        std::printf("  statements per box: %.1f\n", idasPorCaixa);
+        for (auto it = recusas.cbegin(); it != recusas.cend(); ++it)
+            std::printf("  refused %s: %d\n", qPrintable(it.key()), it.value());
+        if (erroNaThread)
+            std::printf("  the reading thread ended on an unexpected error (ERROR_9999)\n");
+    }
+    db::Aliases::release(db::DataBase);
+    return erroNaThread ? EstacaoFalhou : Ok;
+}

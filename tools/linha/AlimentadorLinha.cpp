@@ -1,0 +1,132 @@
+#include "AlimentadorLinha.h"
+
+#include "CaixaLeitura.h"
+#include "EsteiraSimulada.h"
+#include "Fornecedor.h"
+#include "Query.h"
+
+#include <QFile>
+
+namespace korva::linha {
+
+namespace {
+
+QList<CaixaAlimentada> livres(qint64 linha, int quantas)
+{
+    db::Query query;
+    query << "SELECT pe.id_pre_etiqueta, pe.id_alfa, p.codigo_produto, p.peso_bruto"
+          << "  FROM korva_pcp.pre_etiqueta pe"
+          << "  JOIN korva_ven.produto p ON p.sequencial_produto = pe.sequencial_produto"
+          << " WHERE pe.id_linha_producao = :linha AND COALESCE(pe.amostra, 'N') = 'N'"
+          << "   AND NOT EXISTS (SELECT 1 FROM korva_pcp.producao_automatica pa"
+          << "                    WHERE pa.id_pre_etiqueta = pe.id_pre_etiqueta AND pa.id_lote_entrada IS NOT NULL)"
+          << " ORDER BY pe.id_pre_etiqueta";
+    query.bind(QStringLiteral("linha"), linha).exec();
+    QList<CaixaAlimentada> caixas;
+    while (caixas.size() < quantas && query.next())
+        caixas.append({ query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+            query.value(3).toDouble() });
+    return caixas;
+}
+
+} // namespace
+
+QList<CaixaAlimentada> caixasLivres(qint64 linha, int quantas, bool criar)
+{
+    QList<CaixaAlimentada> caixas = livres(linha, quantas);
+    if (!criar || caixas.size() >= quantas)
+        return caixas;
+    db::Query maior;
+    maior << "SELECT MAX(id_pre_etiqueta) FROM korva_pcp.pre_etiqueta";
+    maior.exec();
+    const qint64 primeira = maior.next() ? maior.value(0).toLongLong() + 1 : 1;
+    // Copies of the line's last pre-label (its product and order), made today; their Aplipack id is their own.
+    db::Query novas;
+    novas << "WITH RECURSIVE n(i) AS (SELECT 0 FROM dual UNION ALL SELECT i + 1 FROM n WHERE i < :ultima)"
+          << " INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto,"
+          << "                                     id_tabela_pcp, data_criacao, amostra)"
+          << " SELECT :primeira + n.i, NULL, m.id_linha_producao, m.sequencial_produto, m.id_tabela_pcp,"
+          << "        m.data_criacao, 'N'"
+          << "   FROM n, korva_pcp.pre_etiqueta m"
+          << "  WHERE m.id_pre_etiqueta = (SELECT MAX(id_pre_etiqueta) FROM korva_pcp.pre_etiqueta"
+          << "                              WHERE id_linha_producao = :linha)";
+    novas.bind(QStringLiteral("ultima"), quantas - caixas.size() - 1)
+        .bind(QStringLiteral("primeira"), primeira)
+        .bind(QStringLiteral("linha"), linha)
+        .exec();
+    return livres(linha, quantas);
+}
+
+AlimentadorLinha::AlimentadorLinha(
+    const QString &fornecedor, quint16 porta, const QString &fifoLeitor, QList<CaixaAlimentada> caixas, QObject *parent)
+    : QObject(parent)
+    , m_fornecedor(fornecedor)
+    , m_porta(porta)
+    , m_fifo(fifoLeitor)
+    , m_caixas(std::move(caixas))
+{ }
+
+AlimentadorLinha::~AlimentadorLinha() = default;
+
+bool AlimentadorLinha::iniciar()
+{
+    namespace Fornecedor = station::Fornecedor;
+    if (!m_fifo.isEmpty()) {
+        if (!QFile::exists(m_fifo)) {
+            m_erro = QStringLiteral("the reader's FIFO %1 does not exist (is tools/sim/demo-serial.sh running?)")
+                         .arg(m_fifo);
+            return false;
+        }
+        // The reader's FIFO takes texts at once; the run hears it once its loop runs.
+        QMetaObject::invokeMethod(this, &AlimentadorLinha::pronto, Qt::QueuedConnection);
+        return true;
+    }
+    sim::PerfilEsteira perfil;
+    if (m_fornecedor == Fornecedor::Aplipack)
+        perfil = sim::perfilAplipack();
+    else if (m_fornecedor == Fornecedor::Torfresma || m_fornecedor == Fornecedor::WRAutomacao)
+        perfil = sim::perfilLeitura(m_fornecedor, [](int) { return QStringLiteral("ERRO1"); });
+    if (perfil.nome.isEmpty()) {
+        m_erro = QStringLiteral("the runner cannot feed a %1 line; feed it with an external simulator (--externo)")
+                     .arg(m_fornecedor.isEmpty() ? QStringLiteral("serial") : m_fornecedor);
+        return false;
+    }
+    sim::EsteiraSimulada::Opcoes opcoes;
+    opcoes.porta = m_porta;
+    opcoes.reconexao = 100;
+    // A box sent before the connection is lost; the first connection tells the run it may start.
+    opcoes.saida = [this](const QString &linha) {
+        if (linha.startsWith(QLatin1String("CONECTADO")))
+            emit pronto();
+    };
+    m_esteira = std::make_unique<sim::EsteiraSimulada>(perfil, opcoes);
+    if (!m_esteira->iniciar()) {
+        m_erro = QStringLiteral("the simulated %1 conveyor could not listen").arg(m_fornecedor);
+        return false;
+    }
+    m_porta = m_esteira->porta();
+    return true;
+}
+
+bool AlimentadorLinha::proxima()
+{
+    if (m_proxima >= m_caixas.size())
+        return false;
+    const CaixaAlimentada &caixa = m_caixas.at(m_proxima++);
+    const QString kg = QString::number(caixa.quilos, 'f', 2);
+    if (!m_fifo.isEmpty()) {
+        // The demo reader's text: product (9), pre-label (10), "R1", a filler, 12 pieces and "%"; the station
+        // weighs the box on the simulated scale.
+        QFile fifo(m_fifo);
+        if (!fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        fifo.write(caixa.produto.rightJustified(9, QLatin1Char('0')).toLatin1()
+            + QString::number(caixa.preEtiqueta).rightJustified(10, QLatin1Char('0')).toLatin1() + "R1012%\n");
+        return true;
+    }
+    if (m_fornecedor == station::Fornecedor::Aplipack)
+        return m_esteira->comando(QStringLiteral("caixa %1 %2 12 %3").arg(caixa.alfa, caixa.produto, kg));
+    return m_esteira->comando(QStringLiteral("caixa %1 %2 12 %3").arg(caixa.produto).arg(caixa.preEtiqueta).arg(kg));
+}
+
+} // namespace korva::linha

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace korva::sim {
+class EsteiraSimulada;
+}
+
+namespace korva::linha {
+
+// A box the runner feeds: a free pre-label of the line with its product's code and gross weight.
+struct CaixaAlimentada
+{
+    qint64 preEtiqueta = 0;
+    QString alfa;
+    QString produto;
+    double quilos = 0;
+};
+
+// The free pre-labels of a line (no recorded box yet, not a sample), lowest first, at most `quantas`. With
+// `criar`, the missing ones are added above the plant's highest pre-label, copies of the line's last one.
+QList<CaixaAlimentada> caixasLivres(qint64 linha, int quantas, bool criar);
+
+// Feeds the line's boxes as its equipment would: through a conveyor simulator run in this process (Torfresma, WR
+// Automação, Aplipack), or by writing reader texts to the FIFO of the demo's simulated serial reader. Each call of
+// proxima() sends the next box; lives on the GUI thread.
+class AlimentadorLinha : public QObject
+{
+    Q_OBJECT
+public:
+    // fornecedor: the line's supplier ("" for a serial station); porta: the station's conveyor port.
+    AlimentadorLinha(const QString &fornecedor, quint16 porta, const QString &fifoLeitor, QList<CaixaAlimentada> caixas,
+        QObject *parent = nullptr);
+    ~AlimentadorLinha() override;
+
+    // Starts the simulator; false with the reason in erro().
+    bool iniciar();
+    QString erro() const { return m_erro; }
+    // The port the station reaches the simulator on (an Aplipack conveyor listens on a free one).
+    quint16 porta() const { return m_porta; }
+    // Sends the next box; false when none is left.
+    bool proxima();
+    qsizetype enviadas() const { return m_proxima; }
+    qsizetype total() const { return m_caixas.size(); }
+
+signals:
+    // The simulated conveyor has its connection: boxes sent now reach the station.
+    void pronto();
+
+private:
+    QString m_fornecedor;
+    quint16 m_porta;
+    QString m_fifo;
+    QList<CaixaAlimentada> m_caixas;
+    qsizetype m_proxima = 0;
+    QString m_erro;
+    std::unique_ptr<sim::EsteiraSimulada> m_esteira;
+};
+
+} // namespace korva::linha
