@@ -288,6 +288,10 @@ INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequen
     (1066, 106, 6, 'A', 1, 20, 2, 1000, 5, 'U', 0, 1, 2, 1, 1, 1, 1),
     (1073, 107, 3, 'A', 1, 20, 2, 1000, 5, 'U', 0, 1, 40, 1, 1, 1, 1);
 
+-- Every line's one manual process packs every item: the station window selects a line's first manual process, and
+-- an order item of another process (or of none) is no order for it.
+UPDATE korva_pcp.item_tabela_pcp SET id_processo = 1;
+
 -- Items with limits of their own: 10 to 30 pieces and 19.5 to 20.5 kg on line 4; 6 to 30 pieces and 10 to 16 kg
 -- for product 1002 on line 5.
 UPDATE korva_pcp.item_tabela_pcp SET qtd_minima_pecas = 10, qtd_maxima_pecas = 30, limite_minimo_peso = 19.5,
