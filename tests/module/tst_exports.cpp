@@ -445,8 +445,9 @@ private slots:
         QCOMPARE(linhasDaLinhaSerial(plant->db), antes + 1);
     }
 
-    // The same with the printer down: the box's label job tells the operator while the export waits for the thread.
-    // The wait serves that message, and the export returns once it is answered, with the thread ended.
+    // The same with the printer down: the box's label job tells the operator while the export waits for the thread,
+    // and so does the error label of the box's refusal for its unprinted label. The wait serves both messages, and the
+    // export returns once they are answered, with the thread ended: the box and its refusal recorded.
     void modalClosedWithPrinterDown()
     {
         auto plant = test::createPlant(Engine::Sqlite, true);
@@ -469,10 +470,11 @@ private slots:
         });
         QTest::failOnWarning(QRegularExpression(QStringLiteral("did not end in time")));
         open(nullptr, true);
-        QVERIFY2(operador.mensagens.size() == 1
-                && operador.mensagens.first().contains(QStringLiteral("Problemas ao abrir conexão com a porta")),
-            qPrintable(operador.mensagens.join(QLatin1Char('|'))));
-        QCOMPARE(linhasDaLinhaSerial(plant->db), antes + 1);
+        const QString vistas = operador.mensagens.join(QLatin1Char('|'));
+        QCOMPARE(operador.mensagens.size(), 2);
+        for (const QString &mensagem : std::as_const(operador.mensagens))
+            QVERIFY2(mensagem.contains(QStringLiteral("Problemas ao abrir conexão com a porta")), qPrintable(vistas));
+        QCOMPARE(linhasDaLinhaSerial(plant->db), antes + 2);
     }
 
     // LibExit while a non-modal station records a box: the box is recorded before the connection goes. Then the
