@@ -43,16 +43,16 @@ QString UsuarioAtual()
 }
 
 QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave, const QString &condicao,
-                    const QVariant &chave)
+    const QVariant &chave)
 {
     Query query;
     query << QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ")
-                 + campoChave + QStringLiteral(" = :chave");
+            + campoChave + QStringLiteral(" = :chave");
     if (!condicao.isEmpty())
         query << QStringLiteral("AND (") + condicao + QLatin1Char(')');
     // A null key matches no row, as the empty text does on the original server.
-    query.bind(QStringLiteral("chave"),
-               chave.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(chave.toString()));
+    query.bind(
+        QStringLiteral("chave"), chave.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(chave.toString()));
     query.exec();
     return query.next() ? query.value(0) : QVariant();
 }

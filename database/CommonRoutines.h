@@ -17,7 +17,7 @@ QImage LogotipoEmpresa();
 QString UsuarioAtual();
 // table, column, key column and condition come from the program's own constants; only the key is a value.
 QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave, const QString &condicao,
-                    const QVariant &chave);
+    const QVariant &chave);
 QVariant ValorConfiguracao(const QString &campo);
 QVariant EmpresaAtual();
 // Both also run on another alias (a label job's own database).
