@@ -181,4 +181,30 @@ QSqlDatabase database(const QString &alias)
     return db;
 }
 
+bool reopen(const QString &alias)
+{
+    {
+        std::lock_guard lock(registry().mutex);
+        auto it = registry().bindings.constFind(alias);
+        if (it == registry().bindings.constEnd() || it->thread == QThread::currentThread())
+            return false;
+    }
+    if (threadConnections.hasLocalData()) {
+        auto &entries = threadConnections.localData()->entries;
+        auto entry = entries.find(alias);
+        if (entry != entries.end()) {
+            closePlant(entry->connectionName);
+            entries.erase(entry);
+        }
+    }
+    try {
+        database(alias);
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const Error &error) {
+        throw ConnectionLost(error.message(), error.detail());
+    }
+    return true;
+}
+
 } // namespace korva::db::Aliases

@@ -25,6 +25,11 @@ bool isBound(const QString &alias);
 // The connection the calling thread must use for alias. Throws korva::Error when the alias is not bound.
 QSqlDatabase database(const QString &alias = DataBase);
 
+// For a thread that uses a connection of its own for alias: closes it and opens a new one to the same plant, when
+// the server has dropped the old one. False on the binding thread, whose connection belongs to whoever opened it.
+// Throws ConnectionLost while the server cannot be reached. Nothing may still use the old connection.
+bool reopen(const QString &alias = DataBase);
+
 // The company the alias' sessions work for; thread connections follow it before their next statement.
 void setSessionCompany(const QString &alias, const QVariant &company);
 QVariant sessionCompany(const QString &alias);

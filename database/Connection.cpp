@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcConnection, "korva.database", QtWarningMsg)
@@ -29,6 +30,21 @@ const QStringList &plantSchemas()
 Engine engineOf(const QSqlDatabase &db)
 {
     return db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::Sqlite;
+}
+
+bool connectionLost(const QSqlDatabase &db)
+{
+    if (!db.isValid() || engineOf(db) != Engine::Postgres)
+        return false;
+    // The driver closes itself once it has seen the server go; otherwise libpq knows.
+    if (!db.isOpen())
+        return true;
+    const QVariant handle = db.driver()->handle();
+    const char *type = handle.typeName();
+    if (!type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+        return false;
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
 
 // A SQLite plant connection's main database lives in memory; its URI carries the plant folder so that any

@@ -19,6 +19,9 @@ QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName,
 void closePlant(const QString &connectionName);
 
 Engine engineOf(const QSqlDatabase &db);
+
+// True when the server has dropped db's connection (seen once a statement on it failed). SQLite never does.
+bool connectionLost(const QSqlDatabase &db);
 QString plantFolderOf(const QSqlDatabase &db);
 
 // True when the plant's session table exists: the plant has been created.

@@ -33,6 +33,14 @@ public:
     using Error::Error;
 };
 
+// A statement failed because the server dropped the connection (a restart, a network cut) or cannot be reached to
+// open a new one: the work in hand is undone, and it can be done again once the server answers.
+class ConnectionLost : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // Text of any exception, for the places that must report one without knowing its type.
 inline QString messageOf(const std::exception &e)
 {

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Dialect.h"
 #include "Error.h"
+#include "Transacao.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -28,12 +29,19 @@ void Query::contarIdaAoBanco()
 
 Query::Query(const QString &alias)
     : Query(Aliases::database(alias))
-{ }
+{
+    m_alias = alias;
+}
 
 Query::Query(const QSqlDatabase &db)
-    : m_db(db)
-    , m_query(db)
 {
+    use(db);
+}
+
+void Query::use(const QSqlDatabase &db)
+{
+    m_db = db;
+    m_query = QSqlQuery(db);
     m_query.setForwardOnly(true);
     m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
 }
@@ -120,20 +128,42 @@ QDateTime Query::toDateTime(const QVariant &value)
 Query &Query::exec()
 {
     const QString statement = sql();
+    if (run(statement))
+        return *this;
+    const QString error = m_query.lastError().text();
+    if (!connectionLost(m_db))
+        throw DatabaseError(error, statement);
+    if (m_alias.isEmpty() || Transacao::emAndamento(m_db) || !reconnect())
+        throw ConnectionLost(error, statement);
+    if (run(statement))
+        return *this;
+    if (connectionLost(m_db))
+        throw ConnectionLost(m_query.lastError().text(), statement);
+    throw DatabaseError(m_query.lastError().text(), statement);
+}
+
+bool Query::run(const QString &statement)
+{
     contarIdaAoBanco();
     // PostgreSQL prepares only queries and data changes; statements without values (DDL, SET) run as they are.
-    if (m_bindings.isEmpty()) {
-        if (!m_query.exec(statement))
-            throw DatabaseError(m_query.lastError().text(), statement);
-        return *this;
-    }
+    if (m_bindings.isEmpty())
+        return m_query.exec(statement);
     if (!m_query.prepare(statement))
-        throw DatabaseError(m_query.lastError().text(), statement);
+        return false;
     for (const auto &[name, value] : std::as_const(m_bindings))
         m_query.bindValue(name, toParameter(value));
-    if (!m_query.exec())
-        throw DatabaseError(m_query.lastError().text(), statement);
-    return *this;
+    return m_query.exec();
+}
+
+bool Query::reconnect()
+{
+    // The old connection is closed under us: let go of it first.
+    m_query = QSqlQuery();
+    m_db = QSqlDatabase();
+    if (!Aliases::reopen(m_alias))
+        return false;
+    use(Aliases::database(m_alias));
+    return true;
 }
 
 bool Query::next()

@@ -21,7 +21,9 @@ namespace korva::db {
 //     if (q.next()) ... q.value("nome")
 //
 // Dates are bound as "yyyy-MM-dd HH:mm:ss.zzz" text, which both engines read into their date-time columns.
-// Failures throw korva::DatabaseError carrying the server's raw text.
+// Failures throw korva::DatabaseError carrying the server's raw text; ConnectionLost when the server dropped the
+// connection. A thread's own connection dropped between units of work is opened again and the statement run once
+// more; inside a Transacao the work so far went with the connection, so the caller must start it over.
 class Query
 {
 public:
@@ -65,6 +67,11 @@ public:
     static void contarIdaAoBanco();
 
 private:
+    void use(const QSqlDatabase &db);
+    bool run(const QString &statement);
+    bool reconnect();
+
+    QString m_alias;
     QSqlDatabase m_db;
     QSqlQuery m_query;
     QStringList m_lines;

@@ -1,29 +1,62 @@
 #include "Transacao.h"
 
+#include "Connection.h"
 #include "Error.h"
 #include "Query.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 #include <QSqlError>
 
 Q_LOGGING_CATEGORY(lcTransacao, "korva.db.transaction")
 
 namespace korva::db {
 
+namespace {
+
+// Connections with a unit of work open, per thread (a connection belongs to one thread).
+thread_local QSet<QString> abertas;
+
+[[noreturn]] void falhou(const QSqlDatabase &db, const QString &erro)
+{
+    if (connectionLost(db))
+        throw ConnectionLost(erro);
+    throw DatabaseError(erro);
+}
+
+} // namespace
+
 Transacao::Transacao(const QString &alias)
     : m_db(Aliases::database(alias))
 {
     Query::contarIdaAoBanco();
-    if (!m_db.transaction())
-        throw DatabaseError(m_db.lastError().text());
+    if (!m_db.transaction()) {
+        const QString erro = m_db.lastError().text();
+        if (!connectionLost(m_db))
+            throw DatabaseError(erro);
+        // Dropped while idle (a server restart between boxes): nothing was under way, so a new connection will do.
+        m_db = {};
+        if (!Aliases::reopen(alias))
+            throw ConnectionLost(erro);
+        m_db = Aliases::database(alias);
+        Query::contarIdaAoBanco();
+        if (!m_db.transaction())
+            falhou(m_db, m_db.lastError().text());
+    }
     m_aberta = true;
+    abertas.insert(m_db.connectionName());
 }
 
 Transacao::~Transacao()
 {
-    if (m_aberta)
-        Query::contarIdaAoBanco();
-    if (m_aberta && !m_db.rollback())
+    if (!m_aberta)
+        return;
+    encerrar();
+    // A connection the server dropped took its work with it: there is nothing to roll back.
+    if (connectionLost(m_db))
+        return;
+    Query::contarIdaAoBanco();
+    if (!m_db.rollback())
         qCWarning(lcTransacao).noquote() << "rollback failed:" << m_db.lastError().text();
 }
 
@@ -31,14 +64,25 @@ void Transacao::commit()
 {
     if (!m_aberta)
         return;
+    encerrar();
     Query::contarIdaAoBanco();
     if (!m_db.commit()) {
         const QString erro = m_db.lastError().text();
-        m_db.rollback();
-        m_aberta = false;
-        throw DatabaseError(erro);
+        if (!connectionLost(m_db))
+            m_db.rollback();
+        falhou(m_db, erro);
     }
+}
+
+void Transacao::encerrar()
+{
     m_aberta = false;
+    abertas.remove(m_db.connectionName());
+}
+
+bool Transacao::emAndamento(const QSqlDatabase &db)
+{
+    return abertas.contains(db.connectionName());
 }
 
 } // namespace korva::db

@@ -21,10 +21,16 @@ public:
     Transacao(const Transacao &) = delete;
     Transacao &operator=(const Transacao &) = delete;
 
-    // Throws DatabaseError when the server refuses; the work is then rolled back.
+    // Throws DatabaseError when the server refuses; the work is then rolled back. ConnectionLost when the server
+    // dropped the connection: nothing of the work was kept.
     void commit();
 
+    // True while a unit of work is open on db on the calling thread.
+    static bool emAndamento(const QSqlDatabase &db);
+
 private:
+    void encerrar();
+
     QSqlDatabase m_db;
     bool m_aberta = false;
 };

@@ -13,7 +13,7 @@ packages=(
     libgl-dev libxkbcommon-dev
     libsqlite3-dev sqlite3 libcups2-dev
     cups-daemon cups-client
-    postgresql postgresql-client
+    postgresql postgresql-client libpq-dev
     socat clang libclang-rt-dev
     fonts-dejavu-core poppler-utils
 )

@@ -1,5 +1,6 @@
 #include "CicloCaixa.h"
 
+#include "AguardarBanco.h"
 #include "ContextoEstacao.h"
 #include "ExecucaoEstacao.h"
 #include "Fornecedor.h"
@@ -10,6 +11,8 @@
 #include "SaidaCiclo.h"
 
 #include <QDateTime>
+
+#include <utility>
 
 namespace korva::station {
 
@@ -46,14 +49,28 @@ void CicloCaixa::executar(std::stop_token parada)
         m_saida.processando();
         if (guardaAnterior)
             m_FStringAnterior = m_caixa.leitura.FRetorno;
-        if (m_processador.VerificarEGravar(m_execucao, m_caixa, m_saida) && m_caixa.vERRO.vazio())
+        if (processar(parada) && m_caixa.vERRO.vazio())
             caixaGravada();
     }
     if (!m_caixa.vERRO.vazio()) {
         if (guardaAnterior)
             m_FStringAnterior = m_caixa.leitura.FRetorno;
-        RegistrarRecusa(m_execucao, m_caixa, m_leitor, m_saida);
+        // The refusal's row comes before its label and answer: a lost connection there repeats nothing else.
+        ComBanco(parada, m_saida, [this] { RegistrarRecusa(m_execucao, m_caixa, m_leitor, m_saida); });
     }
+}
+
+bool CicloCaixa::processar(std::stop_token parada)
+{
+    // The box's checks and recording are one unit of work: lost with its connection, it is done again from the
+    // reading.
+    const DadosCaixa lida = m_caixa;
+    bool primeira = true;
+    return ComBanco(parada, m_saida, [&] {
+        if (!std::exchange(primeira, false))
+            m_caixa = lida;
+        return m_processador.VerificarEGravar(m_execucao, m_caixa, m_saida);
+    });
 }
 
 void CicloCaixa::caixaGravada()

@@ -39,6 +39,7 @@ public:
     QRandomGenerator &aleatorio() { return m_aleatorio; }
 
 private:
+    bool processar(std::stop_token parada);
     void caixaGravada();
 
     const ExecucaoEstacao &m_execucao;

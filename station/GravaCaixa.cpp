@@ -196,9 +196,11 @@ void GravaCaixa(
 {
     if (caixa.leitura.FCodigoProduto.trimmed().isEmpty())
         return;
-    const labels::TEtiqueta etq = EtiquetaCaixa(execucao, caixa, quantidade, numeroCaixa);
     QString falha;
+    // The box is committed: whatever keeps its label from printing, the database gone included, is the label's
+    // failure and gives the box's error row, not a second recording.
     try {
+        const labels::TEtiqueta etq = EtiquetaCaixa(execucao, caixa, quantidade, numeroCaixa);
         saida.log(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"));
         const auto conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etq);
         saida.log(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)"));

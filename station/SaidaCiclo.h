@@ -21,6 +21,11 @@ public:
     virtual void recarregarGrade() = 0;
     // A line of the window's diagnostic log, stamped now.
     virtual void log(const QString &mensagem) = 0;
+    // The database cannot be reached: the station holds the box in hand and tries again. By default a log line.
+    virtual void bancoIndisponivel(const QString &erro)
+    {
+        log(QStringLiteral("Banco de dados indisponível, tentando reconectar: ") + erro);
+    }
     // Prints the error label of a refused box and waits for it; true when the label job ran to its end.
     virtual bool etiquetaErro(const DadosCaixa &caixa, int quantidade, const QString &numeroCaixa, double idioma) = 0;
 };

@@ -137,6 +137,14 @@ void TThreadLeitura::recarregarGrade()
     enfileirar(&TThreadLeitura::ExecutaBotaoAtualizar);
 }
 
+void TThreadLeitura::bancoIndisponivel(const QString &erro)
+{
+    SaidaCiclo::bancoIndisponivel(erro);
+    const QString status = QStringLiteral("Banco de dados indisponível - reconectando...");
+    QMetaObject::invokeMethod(
+        this, [this, status] { emit statusAlterado(status); }, Qt::QueuedConnection);
+}
+
 bool TThreadLeitura::etiquetaErro(const DadosCaixa &caixa, int quantidade, const QString &numeroCaixa, double idioma)
 {
     // The error layout of the box's own line once it is known, else of the run's line.

@@ -76,6 +76,7 @@ private:
     void processando() override;
     void recarregarGrade() override;
     void log(const QString &mensagem) override { Monitoragem(mensagem); }
+    void bancoIndisponivel(const QString &erro) override;
     bool etiquetaErro(const DadosCaixa &caixa, int quantidade, const QString &numeroCaixa, double idioma) override;
 
     // Run on the GUI thread, queued by the cycle.

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QTest>
 
 using namespace korva;
@@ -493,6 +495,95 @@ private slots:
         QCOMPARE(novas.at(2).value(QStringLiteral("mensagem_erro")).toString(), QStringLiteral("Gerado Lote Entrada"));
         QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 1, espera);
         QVERIFY(execucao.parar());
+    }
+
+    // The database server going away under a running station, as a restart does (every session ended, no new one
+    // taken for a while). Between boxes, the next box finds a new connection and goes through as usual. In the
+    // middle of a box, its work goes with its session: the station says so, tries again every second, and once the
+    // server takes sessions the same box is recorded, once, labelled and answered. Nothing lost, nothing doubled.
+    void bancoReiniciado_data()
+    {
+        QTest::addColumn<bool>("noMeioDaCaixa");
+        QTest::newRow("between boxes") << false;
+        QTest::newRow("in the middle of a box") << true;
+    }
+    void bancoReiniciado()
+    {
+        QFETCH(bool, noMeioDaCaixa);
+        if (!postgresAvailable())
+            QSKIP("the PostgreSQL test server does not answer");
+        QVERIFY(demo(int(db::Engine::Postgres)));
+        const QSqlDatabase &teste = m_plant->db;
+        const QString banco = scalarOn(teste, QStringLiteral("SELECT current_database()")).toString();
+        // A server's sessions are governed from another database of it.
+        const QString nomeAdmin = QStringLiteral("reinicio");
+        const auto fecharAdmin = qScopeGuard([&] { QSqlDatabase::removeDatabase(nomeAdmin); });
+        QSqlDatabase admin = QSqlDatabase::cloneDatabase(teste, nomeAdmin);
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
+        const auto sessoes = [&](bool aceitar) {
+            scalarOn(admin,
+                QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS %2").arg(banco, aceitar ? u"true" : u"false"));
+        };
+        const auto reaceitar = qScopeGuard([&] {
+            sessoes(true);
+            admin.close();
+        });
+        const auto encerrarSessoes = [&] {
+            sessoes(false);
+            scalarOn(admin,
+                QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                               " WHERE datname = '%1' AND pid <> %2")
+                    .arg(banco, scalarOn(teste, QStringLiteral("SELECT pg_backend_pid()")).toString()));
+        };
+        const auto caixasGravadas
+            = [&] { return scalarOn(teste, QStringLiteral("SELECT count(*) FROM korva_pcp.lote_entrada")).toInt(); };
+        const int caixasAntes = caixasGravadas();
+        const qsizetype linhasAntes = quantasDaLinha3();
+        const qsizetype respondidas = respostas(m_torfresma).size();
+        const qsizetype impressos = trabalhos().size();
+        ExecucaoEsteira execucao;
+        QVERIFY(iniciarTorfresma(execucao));
+        // A first box, so that the reading thread and a label worker hold sessions.
+        m_torfresma.comando(QStringLiteral("caixa 1002 30101 12 15.0"));
+        QCOMPARE(respostasDesde(respondidas, gravada.size()), gravada);
+
+        if (!noMeioDaCaixa) {
+            encerrarSessoes();
+            sessoes(true);
+            m_torfresma.comando(QStringLiteral("caixa 1002 30102 12 15.0"));
+        } else {
+            // The box waits on a lock inside its transaction when its session is ended.
+            scalarOn(teste, QStringLiteral("BEGIN"));
+            scalarOn(teste, QStringLiteral("LOCK TABLE korva_pcp.lote_entrada IN ACCESS EXCLUSIVE MODE"));
+            m_torfresma.comando(QStringLiteral("caixa 1002 30102 12 15.0"));
+            QTRY_COMPARE_WITH_TIMEOUT(scalarOn(teste,
+                                          QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname ="
+                                                         " current_database() AND wait_event_type = 'Lock'"))
+                                          .toInt(),
+                1, espera);
+            encerrarSessoes();
+            scalarOn(teste, QStringLiteral("ROLLBACK"));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !execucao.log().filter(QStringLiteral("Banco de dados indisponível")).isEmpty(), espera);
+            QTest::qWait(1500);
+            QVERIFY(execucao.status.contains(QStringLiteral("Banco de dados indisponível - reconectando...")));
+            sessoes(true);
+        }
+        QCOMPARE(respostasDesde(respondidas, 2 * gravada.size()), gravada + gravada);
+        const QList<QVariantMap> novas = linhasDaLinha3(linhasAntes);
+        QCOMPARE(novas.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(
+                novas.at(i).value(QStringLiteral("mensagem_erro")).toString(), QStringLiteral("Gerado Lote Entrada"));
+            QCOMPARE(novas.at(i).value(QStringLiteral("id_pre_etiqueta")).toLongLong(), 30101 + i);
+        }
+        QCOMPARE(caixasGravadas(), caixasAntes + 2);
+        QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 2, espera);
+        QCOMPARE(execucao.log().filter(QStringLiteral("Conexão com o banco de dados restabelecida.")).size(),
+            noMeioDaCaixa ? 1 : 0);
+        QVERIFY(execucao.parar());
+        QCOMPARE(mensagens(), QStringList());
     }
 };
 
