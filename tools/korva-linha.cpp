@@ -13,6 +13,7 @@
 #include "ConsultasEstacao.h"
 #include "Error.h"
 #include "ExceptionGuard.h"
+#include "FalhaLinha.h"
 #include "Fornecedor.h"
 #include "LinhaProducao.h"
 #include "MedicaoLinha.h"
@@ -30,6 +31,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +85,9 @@ struct Opcoes
     bool criarPreEtiquetas = false;
     QString fifoLeitor;
     QString estacao;
+    FalhaLinha::Tipo falha = FalhaLinha::Nenhuma;
+    qsizetype falhaApos = 0;
+    int falhaMilissegundos = 3000;
 };
 
 // Reads the options; an error text when they do not make a run.
@@ -124,6 +129,18 @@ QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
     opcoes.criarPreEtiquetas = parser.isSet(QStringLiteral("criar-pre-etiquetas"));
     opcoes.fifoLeitor = parser.value(QStringLiteral("leitor-fifo"));
     opcoes.estacao = parser.value(QStringLiteral("estacao"));
+    if (parser.isSet(QStringLiteral("falha"))) {
+        opcoes.falha = FalhaLinha::deNome(parser.value(QStringLiteral("falha")));
+        if (opcoes.falha == FalhaLinha::Nenhuma)
+            return QStringLiteral("--falha takes banco, impressora, esteira or balanca");
+        double apos = opcoes.caixas / 2, segundos = 3;
+        if (!numero(QStringLiteral("falha-apos"), 0, apos))
+            return QStringLiteral("--falha-apos takes a number of boxes");
+        if (!numero(QStringLiteral("falha-segundos"), 0.1, segundos))
+            return QStringLiteral("--falha-segundos takes a time in seconds");
+        opcoes.falhaApos = qsizetype(apos);
+        opcoes.falhaMilissegundos = int(segundos * 1000);
+    }
     return {};
 }
 
@@ -213,6 +230,16 @@ int main(int argc, char *argv[])
         { QStringLiteral("leitor-fifo"),
             QStringLiteral("A serial line: write each box's reader text to this FIFO (tools/sim/demo-serial.sh)."),
             QStringLiteral("path") },
+        { QStringLiteral("falha"),
+            QStringLiteral("Put a fault to the run: banco (PostgreSQL ends the plant's sessions and refuses new ones), "
+                           "impressora (the printer goes away), esteira (the conveyor drops its connection), balanca "
+                           "(the serial line's scale "
+                           "goes silent)."),
+            QStringLiteral("kind") },
+        { QStringLiteral("falha-apos"), QStringLiteral("The fault comes after this many boxes (default: half)."),
+            QStringLiteral("n") },
+        { QStringLiteral("falha-segundos"), QStringLiteral("The fault lasts this long (default 3)."),
+            QStringLiteral("s") },
         { QStringLiteral("criar-pre-etiquetas"),
             QStringLiteral("Add the free pre-labels the run lacks to the plant (copies of the line's last one).") },
     });
@@ -296,6 +323,19 @@ int main(int argc, char *argv[])
             porta = alimentador->porta();
     }
 
+    FalhaLinha falha(opcoes.falha, opcoes.falhaApos, opcoes.falhaMilissegundos);
+    // The demo's serial line keeps its scale's command FIFO beside the reader's.
+    const QString fifoBalanca = opcoes.fifoLeitor.isEmpty()
+        ? QString()
+        : QFileInfo(opcoes.fifoLeitor).dir().filePath(QStringLiteral("balanca"));
+    if (const QString erro
+        = falha.preparar(banco, opcoes.impressoraDaEstacao ? nullptr : &impressora, alimentador.get(), fifoBalanca);
+        !erro.isEmpty()) {
+        falhar(erro);
+        return Uso;
+    }
+    const MarcaPlanta marca = marcarPlanta();
+
     QPointer<station::TThreadLeitura> thread;
     try {
         const auto fabricaLeitor
@@ -330,7 +370,7 @@ int main(int argc, char *argv[])
     QElapsedTimer relogio;
     bool iniciado = false;
     const auto alimentar = [&] {
-        if (alimentador)
+        if (alimentador && !falha.seguraAlimentacao())
             alimentador->proxima();
     };
     const auto terminou = [&] { return opcoes.caixas > 0 && registro->quantasConcluidas() >= opcoes.caixas; };
@@ -339,6 +379,7 @@ int main(int argc, char *argv[])
         QMetaObject::invokeMethod(
             &app,
             [&] {
+                falha.caixaConcluida(registro->quantasConcluidas());
                 if (terminou())
                     app.quit();
                 else if (opcoes.taxa == 0)
@@ -363,6 +404,11 @@ int main(int argc, char *argv[])
         QObject::connect(alimentador.get(), &AlimentadorLinha::pronto, &app, comecar);
     else
         comecar();
+    QObject::connect(&falha, &FalhaLinha::terminou, &app, [&] {
+        std::fprintf(stderr, "korva-linha: the fault is over\n");
+        if (opcoes.taxa == 0 && !terminou())
+            alimentar();
+    });
     QTimer progresso;
     QObject::connect(&progresso, &QTimer::timeout, &app, [&] {
         if (!relogio.isValid())
@@ -408,6 +454,15 @@ int main(int argc, char *argv[])
     qsizetype gravadas = 0;
     for (const MarcasCaixa &caixa : concluidas)
         gravadas += caixa.codigoErro == 0 ? 1 : 0;
+    // What the plant's rows say of the boxes fed: each has a row, none was recorded twice.
+    ConferenciaCaixas conferencia;
+    if (alimentador) {
+        try {
+            conferencia = conferirCaixas(marca, alimentador->preEtiquetasEnviadas());
+        } catch (const std::exception &e) {
+            falhar(QStringLiteral("the rows could not be checked: ") + messageOf(e));
+        }
+    }
     const double porSegundo = segundos > 0 ? double(concluidas.size()) / segundos : 0;
     const double idasPorCaixa = concluidas.isEmpty() ? 0 : double(idas) / double(concluidas.size());
 
@@ -431,10 +486,17 @@ int main(int argc, char *argv[])
                     { QStringLiteral("label_at_printer"), resumoJson(lat.etiqueta) },
                     { QStringLiteral("answer"), resumoJson(lat.resposta) } } },
             { QStringLiteral("thread_error"), erroNaThread },
+            { QStringLiteral("fault"),
+                falha.aconteceu() ? parser.value(QStringLiteral("falha")) : QJsonValue(QJsonValue::Null) },
+            { QStringLiteral("check"),
+                QJsonObject { { QStringLiteral("sent"), conferencia.enviadas },
+                    { QStringLiteral("without_row"), conferencia.semLinha },
+                    { QStringLiteral("recorded_twice"), conferencia.gravadasDuasVezes },
+                    { QStringLiteral("boxes_added"), conferencia.caixasNovas } } },
         };
         std::printf("%s\n", QJsonDocument(saida).toJson(QJsonDocument::Compact).constData());
     } else {
-        std::printf("line %lld (%s) on %s, %s: %lld boxes in %.1f s, %.2f boxes/s; %lld recorded\n",
+        std::printf("line %lld (%s) on %s, %s: %lld boxes in %.1f s, %.2f boxes/s; %lld accepted\n",
             static_cast<long long>(opcoes.linha), qPrintable(linha.descricao),
             qPrintable(db::engineName(config.engine)), opcoes.semEtiqueta ? "without labels" : "with labels",
             static_cast<long long>(concluidas.size()), segundos, porSegundo, static_cast<long long>(gravadas));
@@ -445,6 +507,13 @@ int main(int argc, char *argv[])
         std::printf("  statements per box: %.1f\n", idasPorCaixa);
         for (auto it = recusas.cbegin(); it != recusas.cend(); ++it)
             std::printf("  refused %s: %d\n", qPrintable(it.key()), it.value());
+        if (falha.aconteceu())
+            std::printf("  fault: %s after %lld boxes, for %.1f s\n", qPrintable(parser.value(QStringLiteral("falha"))),
+                static_cast<long long>(opcoes.falhaApos), opcoes.falhaMilissegundos / 1000.0);
+        if (alimentador)
+            std::printf("  check: %lld sent, %lld without a row, %lld recorded twice, %lld boxes added to the plant\n",
+                static_cast<long long>(conferencia.enviadas), static_cast<long long>(conferencia.semLinha),
+                static_cast<long long>(conferencia.gravadasDuasVezes), static_cast<long long>(conferencia.caixasNovas));
         if (erroNaThread)
             std::printf("  the reading thread ended on an unexpected error (ERROR_9999)\n");
     }

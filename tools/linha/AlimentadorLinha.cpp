@@ -129,4 +129,19 @@ bool AlimentadorLinha::proxima()
     return m_esteira->comando(QStringLiteral("caixa %1 %2 12 %3").arg(caixa.produto).arg(caixa.preEtiqueta).arg(kg));
 }
 
+bool AlimentadorLinha::comandoEsteira(const QString &linha)
+{
+    if (!m_esteira)
+        return false;
+    return linha.isEmpty() || m_esteira->comando(linha);
+}
+
+QList<qint64> AlimentadorLinha::preEtiquetasEnviadas() const
+{
+    QList<qint64> enviadas;
+    for (const CaixaAlimentada &caixa : m_caixas.first(m_proxima))
+        enviadas << caixa.preEtiqueta;
+    return enviadas;
+}
+
 } // namespace korva::linha

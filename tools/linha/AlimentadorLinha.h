@@ -44,7 +44,11 @@ public:
     quint16 porta() const { return m_porta; }
     // Sends the next box; false when none is left.
     bool proxima();
+    // A command for the simulated conveyor ("reiniciar 3000"); an empty one asks whether there is one.
+    bool comandoEsteira(const QString &linha);
     qsizetype enviadas() const { return m_proxima; }
+    // The pre-labels of the boxes sent so far.
+    QList<qint64> preEtiquetasEnviadas() const;
     qsizetype total() const { return m_caixas.size(); }
 
 signals:

@@ -4,6 +4,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -228,6 +229,13 @@ ImpressoraMedida::ImpressoraMedida(std::shared_ptr<RegistroCaixas> registro, QOb
         }
     });
     m_servidor->listen(QHostAddress::LocalHost, 0);
+}
+
+void ImpressoraMedida::ausentar(int milissegundos)
+{
+    const quint16 porta = m_servidor->serverPort();
+    m_servidor->close();
+    QTimer::singleShot(milissegundos, this, [this, porta] { m_servidor->listen(QHostAddress::LocalHost, porta); });
 }
 
 QString ImpressoraMedida::porta() const

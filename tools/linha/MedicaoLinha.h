@@ -132,6 +132,8 @@ public:
     explicit ImpressoraMedida(std::shared_ptr<RegistroCaixas> registro, QObject *parent = nullptr);
     // "127.0.0.1:<port>", empty when it could not listen.
     QString porta() const;
+    // Gone for a while, as a printer switched off: nothing listens on its port, then it takes jobs again.
+    void ausentar(int milissegundos);
     qint64 bytesRecebidos() const { return m_bytes; }
     int trabalhos() const { return m_trabalhos; }
 
