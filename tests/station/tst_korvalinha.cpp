@@ -58,10 +58,9 @@ class TestKorvaLinha : public QObject
         const qint64 antes = caixasDaLinha(id);
         QByteArray saida;
         QString erros;
-        const int codigo = linha({ QStringLiteral("--linha"), QString::number(id), QStringLiteral("--caixas"),
-                                     QStringLiteral("2"), QStringLiteral("--json") }
-                + argumentos,
-            saida, erros);
+        const QStringList opcoes { QStringLiteral("--linha"), QString::number(id), QStringLiteral("--caixas"),
+            QStringLiteral("2"), QStringLiteral("--json") };
+        const int codigo = linha(opcoes + argumentos, saida, erros);
         QVERIFY2(codigo == 0, qPrintable(erros));
         const QJsonObject figuras = QJsonDocument::fromJson(saida).object();
         QVERIFY2(!figuras.isEmpty(), saida.constData());
@@ -138,7 +137,8 @@ private slots:
             QSKIP(qPrintable(motivo));
         plant = test::createPlant(db::Engine(engine), true);
         QVERIFY(plant);
-        duasCaixas(2, QStringLiteral("Asuan"), {});
+        // The PLC's tags are the demo station's parameters.
+        duasCaixas(2, QStringLiteral("Asuan"), { QStringLiteral("--estacao"), QStringLiteral("ESTACAO-TESTE") });
     }
 };
 
