@@ -23,6 +23,7 @@
 using namespace korva;
 using namespace korva::opc;
 using namespace korva::test;
+using korva::sim::PlcSimulado;
 using Clock = std::chrono::steady_clock;
 
 namespace {

@@ -4,6 +4,7 @@
 // max), boxes per second, refusals by error and database statements per box.
 //
 //   korva-linha --linha 3 --caixas 100                 # the demo's Torfresma line, boxes as fast as it takes them
+//   korva-linha --linha 2 --caixas 50                  # the demo's Asuan line, on a simulated PLC of its own
 //   korva-linha --linha 4 --segundos 60 --taxa 2 --json
 //   korva-linha --postgres --host plant-db --user station1 --linha 3 --caixas 500 --criar-pre-etiquetas
 
@@ -22,6 +23,7 @@
 #include "PoolEtiquetas.h"
 #include "Query.h"
 #include "Session.h"
+#include "StationSettings.h"
 #include "TThreadLeitura.h"
 
 #include "AvisoPeriferico.h"
@@ -31,12 +33,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSettings>
 #include <QSqlField>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <QSocketNotifier>
@@ -84,6 +89,7 @@ struct Opcoes
     bool externo = false;
     bool criarPreEtiquetas = false;
     QString fifoLeitor;
+    QString fifoPlc;
     QString estacao;
     FalhaLinha::Tipo falha = FalhaLinha::Nenhuma;
     qsizetype falhaApos = 0;
@@ -128,6 +134,7 @@ QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
     opcoes.externo = parser.isSet(QStringLiteral("externo"));
     opcoes.criarPreEtiquetas = parser.isSet(QStringLiteral("criar-pre-etiquetas"));
     opcoes.fifoLeitor = parser.value(QStringLiteral("leitor-fifo"));
+    opcoes.fifoPlc = parser.value(QStringLiteral("plc-fifo"));
     opcoes.estacao = parser.value(QStringLiteral("estacao"));
     if (parser.isSet(QStringLiteral("falha"))) {
         opcoes.falha = FalhaLinha::deNome(parser.value(QStringLiteral("falha")));
@@ -193,6 +200,32 @@ bool prepararContexto(station::ContextoEstacao &contexto, const Opcoes &opcoes, 
     return true;
 }
 
+// The station reaches its PLC by the server name of its parameters; the run's own PLC takes that name in a copy of
+// the station settings that only this process reads, so the user's settings and a running demo stay as they are.
+// An error text when the name cannot be pointed there.
+QString apontarPlc(const QSqlRecord &producao, const QString &url, const QTemporaryDir &pasta)
+{
+    const QString servidor = producao.value(QStringLiteral("plc_tag_server")).toString().trimmed();
+    if (servidor.isEmpty())
+        return QStringLiteral("the station's parameters name no PLC (plc_tag_server)");
+    if (servidor.startsWith(QLatin1String("opc.tcp://"), Qt::CaseInsensitive) || servidor.contains(QLatin1Char('/')))
+        return QStringLiteral("the station's PLC is the address %1, not a server name the run can point at its own "
+                              "PLC: feed that PLC and run with --externo")
+            .arg(servidor);
+    if (!pasta.isValid())
+        return QStringLiteral("no temporary folder for the run's station settings: ") + pasta.errorString();
+    const QString original = stationSettings()->fileName();
+    const QString copia = pasta.filePath(QStringLiteral("korva/station.ini"));
+    if (!QDir().mkpath(QFileInfo(copia).path()) || (QFileInfo::exists(original) && !QFile::copy(original, copia)))
+        return QStringLiteral("the station settings %1 could not be copied").arg(original);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pasta.path());
+    const auto ajustes = stationSettings();
+    ajustes->setValue(QStringLiteral("opcServers/") + servidor, url);
+    ajustes->sync();
+    return ajustes->status() == QSettings::NoError ? QString()
+                                                   : QStringLiteral("the run's station settings could not be written");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -233,13 +266,16 @@ int main(int argc, char *argv[])
         { QStringLiteral("falha"),
             QStringLiteral("Put a fault to the run: banco (PostgreSQL ends the plant's sessions and refuses new ones), "
                            "impressora (the printer goes away), esteira (the conveyor drops its connection), balanca "
-                           "(the serial line's scale "
-                           "goes silent)."),
+                           "(the serial line's scale goes silent)."),
             QStringLiteral("kind") },
         { QStringLiteral("falha-apos"), QStringLiteral("The fault comes after this many boxes (default: half)."),
             QStringLiteral("n") },
         { QStringLiteral("falha-segundos"), QStringLiteral("The fault lasts this long (default 3)."),
             QStringLiteral("s") },
+        { QStringLiteral("plc-fifo"),
+            QStringLiteral("An Asuan line: feed the running PLC the station's parameters name through this FIFO "
+                           "(tools/sim/plc/demo-plc.sh) instead of a PLC of the run's own."),
+            QStringLiteral("path") },
         { QStringLiteral("criar-pre-etiquetas"),
             QStringLiteral("Add the free pre-labels the run lacks to the plant (copies of the line's last one).") },
     });
@@ -309,18 +345,37 @@ int main(int argc, char *argv[])
         ? linha.fornecedor_esteira_automat
         : QString();
 
+    const bool asuan = fornecedor == station::Fornecedor::Asuan;
+    if (!opcoes.fifoPlc.isEmpty() && !asuan) {
+        falhar(QStringLiteral("--plc-fifo feeds an Asuan line; line %1 is not one").arg(opcoes.linha));
+        return Uso;
+    }
     std::unique_ptr<AlimentadorLinha> alimentador;
+    QTemporaryDir pastaRodada;
     quint16 porta = opcoes.porta;
     if (!opcoes.externo) {
         const quint16 portaEstacao = porta ? porta : quint16(linha.port_automatizacao);
         alimentador = std::make_unique<AlimentadorLinha>(fornecedor,
-            fornecedor == station::Fornecedor::Aplipack ? quint16(0) : portaEstacao, opcoes.fifoLeitor, caixas);
+            fornecedor == station::Fornecedor::Aplipack ? quint16(0) : portaEstacao,
+            asuan ? opcoes.fifoPlc : opcoes.fifoLeitor, caixas);
+        if (asuan && opcoes.fifoPlc.isEmpty()) {
+            std::fprintf(stderr, "korva-linha: starting the simulated PLC\n");
+            if (pastaRodada.isValid())
+                alimentador->noticiasPlc = pastaRodada.filePath(QStringLiteral("plc.log"));
+        }
         if (!alimentador->iniciar()) {
             falhar(alimentador->erro());
             return Uso;
         }
         if (fornecedor == station::Fornecedor::Aplipack)
             porta = alimentador->porta();
+        if (const QString url = alimentador->urlPlc(); !url.isEmpty()) {
+            if (const QString erro = apontarPlc(contexto->parametrosProducao.ler(), url, pastaRodada);
+                !erro.isEmpty()) {
+                falhar(erro);
+                return Uso;
+            }
+        }
     }
 
     FalhaLinha falha(opcoes.falha, opcoes.falhaApos, opcoes.falhaMilissegundos);
@@ -339,13 +394,14 @@ int main(int argc, char *argv[])
     QPointer<station::TThreadLeitura> thread;
     try {
         const auto fabricaLeitor
-            = [registro, porta](station::ExecucaoEstacao &execucao,
+            = [registro, porta, asuan](station::ExecucaoEstacao &execucao,
                   station::ContextoEstacao &contextoThread) -> std::unique_ptr<station::LeitorCaixa> {
             if (porta) {
                 execucao.linha.port_automatizacao = porta;
                 execucao.linha.host_automatizacao = QStringLiteral("127.0.0.1");
             }
-            return std::make_unique<LeitorMedido>(station::criarLeitorFornecedor(execucao, contextoThread), registro);
+            return std::make_unique<LeitorMedido>(
+                station::criarLeitorFornecedor(execucao, contextoThread), registro, asuan);
         };
         const bool semEtiqueta = opcoes.semEtiqueta;
         const auto fabricaProcessador = [registro, semEtiqueta]() -> std::unique_ptr<station::ProcessadorCaixa> {

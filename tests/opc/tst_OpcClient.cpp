@@ -21,6 +21,7 @@
 using namespace korva;
 using namespace korva::opc;
 using namespace korva::test;
+using korva::sim::PlcSimulado;
 
 namespace {
 

@@ -1,7 +1,9 @@
 // korva-linha on the demo plant of each engine, as plant IT runs it: options that make no run are refused with a
-// reason, and a short run of the Torfresma line records its boxes and reports them in its JSON figures.
+// reason, and short runs of the Torfresma line and of the Asuan line (on its simulated PLC) record their boxes and
+// report them in their JSON figures.
 
 #include "EsteiraTeste.h"
+#include "PlcSimulado.h"
 #include "Query.h"
 #include "TestPlant.h"
 
@@ -42,12 +44,42 @@ class TestKorvaLinha : public QObject
         return processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
     }
 
-    qint64 caixasDaLinha3()
+    qint64 caixasDaLinha(qint64 id)
     {
         db::Query query(plant->db);
-        query << "SELECT COUNT(*) FROM korva_pcp.lote_entrada WHERE id_linha_producao = 3";
-        query.exec();
+        query << "SELECT COUNT(*) FROM korva_pcp.lote_entrada WHERE id_linha_producao = :linha";
+        query.bind(QStringLiteral("linha"), id).exec();
         return query.next() ? query.value(0).toLongLong() : -1;
+    }
+
+    // A run of two boxes of a line: both recorded and told in its figures, each with its latencies.
+    void duasCaixas(qint64 id, const QString &fornecedor, const QStringList &argumentos)
+    {
+        const qint64 antes = caixasDaLinha(id);
+        QByteArray saida;
+        QString erros;
+        const QStringList opcoes { QStringLiteral("--linha"), QString::number(id), QStringLiteral("--caixas"),
+            QStringLiteral("2"), QStringLiteral("--json") };
+        const int codigo = linha(opcoes + argumentos, saida, erros);
+        QVERIFY2(codigo == 0, qPrintable(erros));
+        const QJsonObject figuras = QJsonDocument::fromJson(saida).object();
+        QVERIFY2(!figuras.isEmpty(), saida.constData());
+        QCOMPARE(figuras.value(QStringLiteral("boxes")).toInt(), 2);
+        QCOMPARE(figuras.value(QStringLiteral("recorded")).toInt(), 2);
+        QCOMPARE(figuras.value(QStringLiteral("supplier")).toString(), fornecedor);
+        QVERIFY(figuras.value(QStringLiteral("refusals")).toObject().isEmpty());
+        QVERIFY(figuras.value(QStringLiteral("statements_per_box")).toDouble() > 1);
+        const QJsonObject latencia = figuras.value(QStringLiteral("latency_ms")).toObject();
+        for (const char *marca : { "committed", "label_at_printer", "answer" }) {
+            const QJsonObject serie = latencia.value(QLatin1String(marca)).toObject();
+            QCOMPARE(serie.value(QStringLiteral("boxes")).toInt(), 2);
+            QVERIFY(serie.value(QStringLiteral("p50")).toDouble() > 0);
+            QVERIFY(serie.value(QStringLiteral("max")).toDouble() >= serie.value(QStringLiteral("p99")).toDouble());
+        }
+        // The answer is the last step of a box: after its rows and its label.
+        QVERIFY(latencia.value(QStringLiteral("answer")).toObject().value(QStringLiteral("p50")).toDouble()
+            >= latencia.value(QStringLiteral("committed")).toObject().value(QStringLiteral("p50")).toDouble());
+        QCOMPARE(caixasDaLinha(id), antes + 2);
     }
 
 private slots:
@@ -85,35 +117,28 @@ private slots:
 
     void registraEMede_data() { test::addEngineRows(); }
 
-    // Two boxes of the demo's Torfresma line with their labels: both recorded, each with its latencies.
+    // Two boxes of the demo's Torfresma line with their labels.
     void registraEMede()
     {
         QFETCH(int, engine);
         plant = test::createPlant(db::Engine(engine), true);
         QVERIFY(plant);
-        const qint64 antes = caixasDaLinha3();
-        QByteArray saida;
-        QString erros;
-        const int codigo
-            = linha({ QStringLiteral("--linha"), QStringLiteral("3"), QStringLiteral("--caixas"), QStringLiteral("2"),
-                        QStringLiteral("--porta"), QString::number(test::portaLivre()), QStringLiteral("--json") },
-                saida, erros);
-        QVERIFY2(codigo == 0, qPrintable(erros));
-        const QJsonObject figuras = QJsonDocument::fromJson(saida).object();
-        QVERIFY2(!figuras.isEmpty(), saida.constData());
-        QCOMPARE(figuras.value(QStringLiteral("boxes")).toInt(), 2);
-        QCOMPARE(figuras.value(QStringLiteral("recorded")).toInt(), 2);
-        QCOMPARE(figuras.value(QStringLiteral("supplier")).toString(), QStringLiteral("Torfresma"));
-        QVERIFY(figuras.value(QStringLiteral("refusals")).toObject().isEmpty());
-        QVERIFY(figuras.value(QStringLiteral("statements_per_box")).toDouble() > 1);
-        const QJsonObject latencia = figuras.value(QStringLiteral("latency_ms")).toObject();
-        for (const char *marca : { "committed", "label_at_printer", "answer" }) {
-            const QJsonObject serie = latencia.value(QLatin1String(marca)).toObject();
-            QCOMPARE(serie.value(QStringLiteral("boxes")).toInt(), 2);
-            QVERIFY(serie.value(QStringLiteral("p50")).toDouble() > 0);
-            QVERIFY(serie.value(QStringLiteral("max")).toDouble() >= serie.value(QStringLiteral("p99")).toDouble());
-        }
-        QCOMPARE(caixasDaLinha3(), antes + 2);
+        duasCaixas(3, QStringLiteral("Torfresma"), { QStringLiteral("--porta"), QString::number(test::portaLivre()) });
+    }
+
+    void asuan_data() { test::addEngineRows(); }
+
+    // Two boxes of the demo's Asuan line through a simulated PLC of the run's own: the station's server name is
+    // pointed at it for that run only.
+    void asuan()
+    {
+        QFETCH(int, engine);
+        if (const QString motivo = sim::PlcSimulado::semNode(); !motivo.isEmpty())
+            QSKIP(qPrintable(motivo));
+        plant = test::createPlant(db::Engine(engine), true);
+        QVERIFY(plant);
+        // The PLC's tags are the demo station's parameters.
+        duasCaixas(2, QStringLiteral("Asuan"), { QStringLiteral("--estacao"), QStringLiteral("ESTACAO-TESTE") });
     }
 };
 

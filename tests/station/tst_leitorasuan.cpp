@@ -19,6 +19,7 @@
 using namespace korva;
 using namespace korva::station;
 using namespace korva::test;
+using korva::sim::PlcSimulado;
 
 namespace {
 

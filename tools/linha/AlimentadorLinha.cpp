@@ -3,6 +3,7 @@
 #include "CaixaLeitura.h"
 #include "EsteiraSimulada.h"
 #include "Fornecedor.h"
+#include "PlcSimulado.h"
 #include "Query.h"
 
 #include <QFile>
@@ -27,6 +28,15 @@ QList<CaixaAlimentada> livres(qint64 linha, int quantas)
         caixas.append({ query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
             query.value(3).toDouble() });
     return caixas;
+}
+
+// An Asuan PLC's reading: product (9), pre-label (10), the markers "CD", a filler, the pieces (2), a filler and the
+// gross weight in grams with its "g", as the demo's boxes.
+QString leituraAsuan(const CaixaAlimentada &caixa)
+{
+    return caixa.produto.rightJustified(9, QLatin1Char('0'))
+        + QString::number(caixa.preEtiqueta).rightJustified(10, QLatin1Char('0')) + QStringLiteral("CD012%")
+        + QString::number(qRound64(caixa.quilos * 1000)) + QLatin1Char('g');
 }
 
 } // namespace
@@ -58,11 +68,11 @@ QList<CaixaAlimentada> caixasLivres(qint64 linha, int quantas, bool criar)
 }
 
 AlimentadorLinha::AlimentadorLinha(
-    const QString &fornecedor, quint16 porta, const QString &fifoLeitor, QList<CaixaAlimentada> caixas, QObject *parent)
+    const QString &fornecedor, quint16 porta, const QString &fifo, QList<CaixaAlimentada> caixas, QObject *parent)
     : QObject(parent)
     , m_fornecedor(fornecedor)
     , m_porta(porta)
-    , m_fifo(fifoLeitor)
+    , m_fifo(fifo)
     , m_caixas(std::move(caixas))
 { }
 
@@ -73,11 +83,29 @@ bool AlimentadorLinha::iniciar()
     namespace Fornecedor = station::Fornecedor;
     if (!m_fifo.isEmpty()) {
         if (!QFile::exists(m_fifo)) {
-            m_erro = QStringLiteral("the reader's FIFO %1 does not exist (is tools/sim/demo-serial.sh running?)")
-                         .arg(m_fifo);
+            m_erro = m_fornecedor == Fornecedor::Asuan
+                ? QStringLiteral("the PLC's FIFO %1 does not exist (is tools/sim/plc/demo-plc.sh running?)").arg(m_fifo)
+                : QStringLiteral("the reader's FIFO %1 does not exist (is tools/sim/demo-serial.sh running?)")
+                      .arg(m_fifo);
             return false;
         }
-        // The reader's FIFO takes texts at once; the run hears it once its loop runs.
+        // The FIFO takes texts at once; the run hears it once its loop runs.
+        QMetaObject::invokeMethod(this, &AlimentadorLinha::pronto, Qt::QueuedConnection);
+        return true;
+    }
+    if (m_fornecedor == Fornecedor::Asuan) {
+        if (const QString semNode = sim::PlcSimulado::semNode(); !semNode.isEmpty()) {
+            m_erro = semNode;
+            return false;
+        }
+        m_plc = std::make_unique<sim::PlcSimulado>();
+        if (!noticiasPlc.isEmpty())
+            m_plc->noticiasEm(noticiasPlc);
+        if (!m_plc->iniciar()) {
+            m_erro = m_plc->erro;
+            return false;
+        }
+        // The PLC keeps the boxes sent until the station says it is available: the run may start at once.
         QMetaObject::invokeMethod(this, &AlimentadorLinha::pronto, Qt::QueuedConnection);
         return true;
     }
@@ -114,15 +142,19 @@ bool AlimentadorLinha::proxima()
         return false;
     const CaixaAlimentada &caixa = m_caixas.at(m_proxima++);
     const QString kg = QString::number(caixa.quilos, 'f', 2);
+    if (m_fornecedor == station::Fornecedor::Asuan) {
+        const QString comando = QStringLiteral("caixa ") + leituraAsuan(caixa);
+        if (m_plc) {
+            m_plc->comando(comando);
+            return true;
+        }
+        return escreverFifo((comando + QLatin1Char('\n')).toUtf8());
+    }
     if (!m_fifo.isEmpty()) {
         // The demo reader's text: product (9), pre-label (10), "R1", a filler, 12 pieces and "%"; the station
         // weighs the box on the simulated scale.
-        QFile fifo(m_fifo);
-        if (!fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        fifo.write(caixa.produto.rightJustified(9, QLatin1Char('0')).toLatin1()
+        return escreverFifo(caixa.produto.rightJustified(9, QLatin1Char('0')).toLatin1()
             + QString::number(caixa.preEtiqueta).rightJustified(10, QLatin1Char('0')).toLatin1() + "R1012%\n");
-        return true;
     }
     if (m_fornecedor == station::Fornecedor::Aplipack)
         return m_esteira->comando(QStringLiteral("caixa %1 %2 12 %3").arg(caixa.alfa, caixa.produto, kg));
@@ -142,6 +174,17 @@ QList<qint64> AlimentadorLinha::preEtiquetasEnviadas() const
     for (const CaixaAlimentada &caixa : m_caixas.first(m_proxima))
         enviadas << caixa.preEtiqueta;
     return enviadas;
+}
+
+bool AlimentadorLinha::escreverFifo(const QByteArray &texto)
+{
+    QFile fifo(m_fifo);
+    return fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && fifo.write(texto) == texto.size();
+}
+
+QString AlimentadorLinha::urlPlc() const
+{
+    return m_plc ? m_plc->url() : QString();
 }
 
 } // namespace korva::linha

@@ -8,6 +8,7 @@
 
 namespace korva::sim {
 class EsteiraSimulada;
+class PlcSimulado;
 }
 
 namespace korva::linha {
@@ -26,22 +27,28 @@ struct CaixaAlimentada
 QList<CaixaAlimentada> caixasLivres(qint64 linha, int quantas, bool criar);
 
 // Feeds the line's boxes as its equipment would: through a conveyor simulator run in this process (Torfresma, WR
-// Automação, Aplipack), or by writing reader texts to the FIFO of the demo's simulated serial reader. Each call of
-// proxima() sends the next box; lives on the GUI thread.
+// Automação, Aplipack), through the simulated PLC of an Asuan line started as a child process, or by writing to the
+// FIFO of a running demo device (the simulated serial reader's texts, the simulated PLC's "caixa" commands). Each
+// call of proxima() sends the next box; lives on the GUI thread.
 class AlimentadorLinha : public QObject
 {
     Q_OBJECT
 public:
-    // fornecedor: the line's supplier ("" for a serial station); porta: the station's conveyor port.
-    AlimentadorLinha(const QString &fornecedor, quint16 porta, const QString &fifoLeitor, QList<CaixaAlimentada> caixas,
+    // fornecedor: the line's supplier ("" for a serial station); porta: the station's conveyor port; fifo: the
+    // running device to feed instead of a simulator of this process.
+    AlimentadorLinha(const QString &fornecedor, quint16 porta, const QString &fifo, QList<CaixaAlimentada> caixas,
         QObject *parent = nullptr);
     ~AlimentadorLinha() override;
 
-    // Starts the simulator; false with the reason in erro().
+    // Starts the simulator (the PLC waits until it listens, seconds); false with the reason in erro().
     bool iniciar();
     QString erro() const { return m_erro; }
     // The port the station reaches the simulator on (an Aplipack conveyor listens on a free one).
     quint16 porta() const { return m_porta; }
+    // The address of the simulated PLC this feeder started, empty otherwise.
+    QString urlPlc() const;
+    // Where the simulated PLC's notices go (default: this process' standard error); before iniciar().
+    QString noticiasPlc;
     // Sends the next box; false when none is left.
     bool proxima();
     // A command for the simulated conveyor ("reiniciar 3000"); an empty one asks whether there is one.
@@ -56,6 +63,8 @@ signals:
     void pronto();
 
 private:
+    bool escreverFifo(const QByteArray &texto);
+
     QString m_fornecedor;
     quint16 m_porta;
     QString m_fifo;
@@ -63,6 +72,7 @@ private:
     qsizetype m_proxima = 0;
     QString m_erro;
     std::unique_ptr<sim::EsteiraSimulada> m_esteira;
+    std::unique_ptr<sim::PlcSimulado> m_plc;
 };
 
 } // namespace korva::linha

@@ -120,9 +120,11 @@ QMap<QString, int> recusasPorCodigo(const QList<MarcasCaixa> &caixas)
     return recusas;
 }
 
-LeitorMedido::LeitorMedido(std::unique_ptr<station::LeitorCaixa> interno, std::shared_ptr<RegistroCaixas> registro)
+LeitorMedido::LeitorMedido(
+    std::unique_ptr<station::LeitorCaixa> interno, std::shared_ptr<RegistroCaixas> registro, bool respostaAoAguardar)
     : m_interno(std::move(interno))
     , m_registro(std::move(registro))
+    , m_respostaAoAguardar(respostaAoAguardar)
 {
     m_interno->definirMonitoragem([this](const QString &mensagem) { monitorar(mensagem); });
 }
@@ -145,6 +147,23 @@ QString LeitorMedido::LeituraEsteira(
 void LeitorMedido::Aguardando()
 {
     m_interno->Aguardando();
+    std::optional<std::pair<int, QString>> pendente;
+    {
+        QMutexLocker trava(&m_mutexPendente);
+        pendente = std::exchange(m_pendente, std::nullopt);
+    }
+    if (pendente)
+        m_registro->respondida(pendente->first, pendente->second);
+}
+
+void LeitorMedido::responder(int codigoErro, const QString &erro)
+{
+    if (!m_respostaAoAguardar) {
+        m_registro->respondida(codigoErro, erro);
+        return;
+    }
+    QMutexLocker trava(&m_mutexPendente);
+    m_pendente = std::make_pair(codigoErro, erro);
 }
 
 void LeitorMedido::Sincronizar()
@@ -165,17 +184,18 @@ void LeitorMedido::DesconectarThread()
 void LeitorMedido::RespostaGravada(const station::DadosCaixa &caixa)
 {
     m_interno->RespostaGravada(caixa);
-    m_registro->respondida(0, {});
+    responder(0, {});
 }
 
 void LeitorMedido::RespostaRecusa(const station::DadosCaixa &caixa, const station::ErroCaixa &erro)
 {
     m_interno->RespostaRecusa(caixa, erro);
-    m_registro->respondida(erro.codigo, erro.texto);
+    responder(erro.codigo, erro.texto);
 }
 
 void LeitorMedido::RespostaErroGeral(const station::DadosCaixa &caixa, const QString &texto)
 {
+    // The run ends on it: no Aguardando follows.
     m_interno->RespostaErroGeral(caixa, texto);
     m_registro->respondida(9999, texto);
 }

@@ -88,7 +88,10 @@ QMap<QString, int> recusasPorCodigo(const QList<MarcasCaixa> &caixas);
 class LeitorMedido : public station::LeitorCaixa
 {
 public:
-    LeitorMedido(std::unique_ptr<station::LeitorCaixa> interno, std::shared_ptr<RegistroCaixas> registro);
+    // respostaAoAguardar: the conveyor hears the answer when the station says it is available again (an Asuan
+    // PLC, whose handshake ends with that write), not when the reader is told the box's outcome.
+    LeitorMedido(std::unique_ptr<station::LeitorCaixa> interno, std::shared_ptr<RegistroCaixas> registro,
+        bool respostaAoAguardar = false);
 
     void VerificarPerifericos(station::ExecucaoEstacao &execucao) override;
     QString LeituraEsteira(std::stop_token parada, const QString &anterior, station::DadosCaixa &caixa,
@@ -103,8 +106,14 @@ public:
     void Encerrar() override;
 
 private:
+    void responder(int codigoErro, const QString &erro);
+
     std::unique_ptr<station::LeitorCaixa> m_interno;
     std::shared_ptr<RegistroCaixas> m_registro;
+    const bool m_respostaAoAguardar;
+    // The outcome told on the reading thread whose answer the GUI thread's next Aguardando gives.
+    QMutex m_mutexPendente;
+    std::optional<std::pair<int, QString>> m_pendente;
 };
 
 // The station's box step with the commit marked when no label job marks it (a run without labels).

@@ -2,13 +2,14 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <csignal>
 #include <sys/prctl.h>
 
-namespace korva::test {
+namespace korva::sim {
 
 namespace {
 
@@ -42,6 +43,11 @@ PlcSimulado::~PlcSimulado()
     m_processo.waitForFinished(3000);
 }
 
+void PlcSimulado::noticiasEm(const QString &arquivo)
+{
+    m_noticias = arquivo;
+}
+
 bool PlcSimulado::iniciar()
 {
     const QString pasta = QStringLiteral(KORVA_SIM_PLC_DIR);
@@ -49,9 +55,12 @@ bool PlcSimulado::iniciar()
         erro = QStringLiteral("the simulated PLC's packages are missing: run tools/sim/plc/install.sh");
         return false;
     }
-    m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (m_noticias.isEmpty())
+        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        m_processo.setStandardErrorFile(m_noticias);
     m_processo.setWorkingDirectory(pasta);
-    // A PLC outlives no test.
+    // A PLC outlives no test or run.
     m_processo.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_processo.start(node(),
         { QDir(pasta).filePath(QStringLiteral("korva-sim-plc.js")), QStringLiteral("--port"), QStringLiteral("0") });
@@ -77,6 +86,8 @@ bool PlcSimulado::aguardarPronto(int milissegundos)
         }
         if (m_processo.state() == QProcess::NotRunning || prazo.hasExpired()) {
             erro = QStringLiteral("the simulated PLC did not come up");
+            if (QFile noticias(m_noticias); !m_noticias.isEmpty() && noticias.open(QIODevice::ReadOnly))
+                erro += QStringLiteral(": ") + QString::fromUtf8(noticias.readAll().right(600)).trimmed();
             return false;
         }
         m_processo.waitForReadyRead(int(std::max<qint64>(1, prazo.remainingTime())));
@@ -106,4 +117,4 @@ QString PlcSimulado::url() const
     return QStringLiteral("opc.tcp://127.0.0.1:%1").arg(m_porta);
 }
 
-} // namespace korva::test
+} // namespace korva::sim

@@ -3,10 +3,10 @@
 #include <QProcess>
 #include <QString>
 
-namespace korva::test {
+namespace korva::sim {
 
-// The simulated Asuan PLC of tools/sim/plc (an OPC UA server on node-opcua), on a free loopback port. Ends with
-// the object, or with the test process.
+// The simulated Asuan PLC of tools/sim/plc (an OPC UA server on node-opcua), on a free loopback port, for the
+// tests, the benchmarks and korva-linha. Ends with the object, or with the process that started it.
 class PlcSimulado
 {
 public:
@@ -18,6 +18,8 @@ public:
     // Why the simulated PLC cannot run on this machine (no Node.js), empty when it can: the reason to skip.
     static QString semNode();
 
+    // Where its notices go instead of this process' standard error (one line per box presented); before iniciar().
+    void noticiasEm(const QString &arquivo);
     // Starts it and waits (bounded) until it listens. False, with the reason in erro, otherwise.
     bool iniciar();
     // Waits for it to listen again after "reinicia".
@@ -33,8 +35,9 @@ public:
 
 private:
     QProcess m_processo;
+    QString m_noticias;
     QByteArray m_saida;
     quint16 m_porta = 0;
 };
 
-} // namespace korva::test
+} // namespace korva::sim
