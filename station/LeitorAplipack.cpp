@@ -1,5 +1,6 @@
 #include "LeitorAplipack.h"
 
+#include "AguardarBanco.h"
 #include "ConsultasEstacao.h"
 #include "ContextoEstacao.h"
 #include "DadosCaixa.h"
@@ -103,7 +104,7 @@ QString LeitorAplipack::LeituraEsteira(std::stop_token parada, const QString &, 
         }
         saida.log(QStringLiteral("Retorno PLC: ") + texto);
         m_contexto.vControleValor.definir(texto);
-        return lerTexto(texto, caixa);
+        return ComBanco(parada, saida, [&] { return lerTexto(texto, caixa); });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "LeitorSerial.h"
 
 #include "AbortoSilencioso.h"
+#include "AguardarBanco.h"
 #include "AvisoPeriferico.h"
 #include "ConsultasEstacao.h"
 #include "ContextoEstacao.h"
@@ -112,7 +113,7 @@ QString LeitorSerial::lerCaixa(std::stop_token parada, const QString &textoLeito
         return leituraInvalida;
     }
     QString leitura = textoLeitor;
-    caixa.vERRO = identificarCaixa(leitura.mid(9, 10), caixa);
+    caixa.vERRO = ComBanco(parada, saida, [&] { return identificarCaixa(leitura.mid(9, 10), caixa); });
     if (!caixa.vERRO.vazio())
         return leitura;
 
