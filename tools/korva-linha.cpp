@@ -139,7 +139,7 @@ QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
     if (parser.isSet(QStringLiteral("falha"))) {
         opcoes.falha = FalhaLinha::deNome(parser.value(QStringLiteral("falha")));
         if (opcoes.falha == FalhaLinha::Nenhuma)
-            return QStringLiteral("--falha takes banco, impressora, esteira or balanca");
+            return QStringLiteral("--falha takes banco, impressora or esteira");
         double apos = opcoes.caixas / 2, segundos = 3;
         if (!numero(QStringLiteral("falha-apos"), 0, apos))
             return QStringLiteral("--falha-apos takes a number of boxes");
@@ -265,8 +265,7 @@ int main(int argc, char *argv[])
             QStringLiteral("path") },
         { QStringLiteral("falha"),
             QStringLiteral("Put a fault to the run: banco (PostgreSQL ends the plant's sessions and refuses new ones), "
-                           "impressora (the printer goes away), esteira (the conveyor drops its connection), balanca "
-                           "(the serial line's scale goes silent)."),
+                           "impressora (the printer goes away), esteira (the conveyor drops its connection)."),
             QStringLiteral("kind") },
         { QStringLiteral("falha-apos"), QStringLiteral("The fault comes after this many boxes (default: half)."),
             QStringLiteral("n") },
@@ -379,12 +378,8 @@ int main(int argc, char *argv[])
     }
 
     FalhaLinha falha(opcoes.falha, opcoes.falhaApos, opcoes.falhaMilissegundos);
-    // The demo's serial line keeps its scale's command FIFO beside the reader's.
-    const QString fifoBalanca = opcoes.fifoLeitor.isEmpty()
-        ? QString()
-        : QFileInfo(opcoes.fifoLeitor).dir().filePath(QStringLiteral("balanca"));
     if (const QString erro
-        = falha.preparar(banco, opcoes.impressoraDaEstacao ? nullptr : &impressora, alimentador.get(), fifoBalanca);
+        = falha.preparar(banco, opcoes.impressoraDaEstacao ? nullptr : &impressora, alimentador.get());
         !erro.isEmpty()) {
         falhar(erro);
         return Uso;
@@ -431,6 +426,9 @@ int main(int argc, char *argv[])
     };
     const auto terminou = [&] { return opcoes.caixas > 0 && registro->quantasConcluidas() >= opcoes.caixas; };
     QTimer ritmo;
+    // A serial station drops a reader text that comes before it waits for the next box (its receive fields are
+    // emptied as each box starts): there the next box goes once the station waits, elsewhere once it answered.
+    const bool alimentaAoEsperar = !opcoes.fifoLeitor.isEmpty();
     registro->aoConcluir = [&](const MarcasCaixa &) {
         QMetaObject::invokeMethod(
             &app,
@@ -438,11 +436,21 @@ int main(int argc, char *argv[])
                 falha.caixaConcluida(registro->quantasConcluidas());
                 if (terminou())
                     app.quit();
-                else if (opcoes.taxa == 0)
+                else if (opcoes.taxa == 0 && !alimentaAoEsperar)
                     alimentar();
             },
             Qt::QueuedConnection);
     };
+    if (alimentaAoEsperar && opcoes.taxa == 0)
+        registro->aoEsperar = [&] {
+            QMetaObject::invokeMethod(
+                &app,
+                [&] {
+                    if (iniciado && !terminou() && registro->quantasConcluidas() == alimentador->enviadas())
+                        alimentar();
+                },
+                Qt::QueuedConnection);
+        };
     const auto comecar = [&] {
         if (iniciado)
             return;

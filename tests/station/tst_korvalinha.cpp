@@ -98,6 +98,12 @@ private slots:
                                        << QStringLiteral("--taxa");
         QTest::newRow("not the user's line")
             << QStringList { QStringLiteral("--linha"), QStringLiteral("99") } << QStringLiteral("line 99");
+        QTest::newRow("unknown fault") << QStringList { QStringLiteral("--linha"), QStringLiteral("3"),
+            QStringLiteral("--falha"), QStringLiteral("raio") }
+                                       << QStringLiteral("--falha takes");
+        QTest::newRow("database fault on SQLite") << QStringList { QStringLiteral("--linha"), QStringLiteral("3"),
+            QStringLiteral("--falha"), QStringLiteral("banco") }
+                                                  << QStringLiteral("needs a PostgreSQL plant");
     }
 
     void recusaOpcoes()

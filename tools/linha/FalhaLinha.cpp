@@ -6,7 +6,6 @@
 #include "MedicaoLinha.h"
 #include "Query.h"
 
-#include <QFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,8 +21,6 @@ FalhaLinha::Tipo FalhaLinha::deNome(const QString &nome)
         return Impressora;
     if (nome == QLatin1String("esteira"))
         return Esteira;
-    if (nome == QLatin1String("balanca"))
-        return Balanca;
     return Nenhuma;
 }
 
@@ -44,25 +41,10 @@ FalhaLinha::~FalhaLinha()
     QSqlDatabase::removeDatabase(m_conexaoAdmin);
 }
 
-namespace {
-
-bool comandoBalanca(const QString &fifo, const QByteArray &comando)
-{
-    QFile arquivo(fifo);
-    return arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && arquivo.write(comando + '\n') > 0;
-}
-
-} // namespace
-
-QString FalhaLinha::preparar(
-    const QSqlDatabase &banco, ImpressoraMedida *impressora, AlimentadorLinha *alimentador, const QString &fifoBalanca)
+QString FalhaLinha::preparar(const QSqlDatabase &banco, ImpressoraMedida *impressora, AlimentadorLinha *alimentador)
 {
     m_impressora = impressora;
     m_alimentador = alimentador;
-    m_fifoBalanca = fifoBalanca;
-    if (m_tipo == Balanca && (fifoBalanca.isEmpty() || !QFile::exists(fifoBalanca)))
-        return QStringLiteral("--falha balanca needs the demo's serial line (--leitor-fifo; its scale's FIFO %1)")
-            .arg(fifoBalanca);
     if (m_tipo == Esteira && (!alimentador || !alimentador->comandoEsteira(QString())))
         return QStringLiteral("--falha esteira needs a conveyor line the runner feeds");
     if (m_tipo == Impressora && !impressora)
@@ -132,13 +114,6 @@ void FalhaLinha::caixaConcluida(qsizetype concluidas)
         m_alimentador->comandoEsteira(QStringLiteral("reiniciar %1").arg(m_milissegundos));
         // Back once the conveyor has its connection again.
         connect(m_alimentador, &AlimentadorLinha::pronto, this, fim, Qt::SingleShotConnection);
-        break;
-    case Balanca:
-        comandoBalanca(m_fifoBalanca, "pausa");
-        QTimer::singleShot(m_milissegundos, this, [this, fim] {
-            comandoBalanca(m_fifoBalanca, "continua");
-            fim();
-        });
         break;
     case Nenhuma:
         break;

@@ -12,23 +12,21 @@ class ImpressoraMedida;
 
 // A fault put to a running line once, after a number of boxes, for a while: the database server ending every session
 // of the plant and refusing new ones (what a restart looks like to its clients; PostgreSQL), the label printer gone,
-// the conveyor dropping its connection, or the serial line's scale going silent (the demo's simulated scale, told
-// through its command FIFO). Lives on the runner's thread.
+// or the conveyor dropping its connection. Lives on the runner's thread.
 class FalhaLinha : public QObject
 {
     Q_OBJECT
 public:
-    enum Tipo { Nenhuma, Banco, Impressora, Esteira, Balanca };
+    enum Tipo { Nenhuma, Banco, Impressora, Esteira };
 
-    // "banco", "impressora", "esteira", "balanca"; Nenhuma for anything else.
+    // "banco", "impressora", "esteira"; Nenhuma for anything else.
     static Tipo deNome(const QString &nome);
 
     FalhaLinha(Tipo tipo, qsizetype aposCaixas, int milissegundos, QObject *parent = nullptr);
     ~FalhaLinha() override;
 
     // What the fault acts on; an error text when it cannot be put to this run.
-    QString preparar(const QSqlDatabase &banco, ImpressoraMedida *impressora, AlimentadorLinha *alimentador,
-        const QString &fifoBalanca);
+    QString preparar(const QSqlDatabase &banco, ImpressoraMedida *impressora, AlimentadorLinha *alimentador);
     // A box was answered: the fault starts after the given count.
     void caixaConcluida(qsizetype concluidas);
     // The conveyor is away: the next box waits for it.
@@ -53,7 +51,6 @@ private:
     QString m_conexaoAdmin;
     ImpressoraMedida *m_impressora = nullptr;
     AlimentadorLinha *m_alimentador = nullptr;
-    QString m_fifoBalanca;
 };
 
 // After a run: what became of the boxes fed, from the plant's own rows.

@@ -137,6 +137,8 @@ void LeitorMedido::VerificarPerifericos(station::ExecucaoEstacao &execucao)
 QString LeitorMedido::LeituraEsteira(
     std::stop_token parada, const QString &anterior, station::DadosCaixa &caixa, station::SaidaCiclo &saida)
 {
+    if (m_registro->aoEsperar)
+        m_registro->aoEsperar();
     QString leitura = m_interno->LeituraEsteira(parada, anterior, caixa, saida);
     // A reading the reader refused has no text but is a box all the same: it gets its error row and answer.
     if (!leitura.isEmpty() || !caixa.vERRO.vazio())

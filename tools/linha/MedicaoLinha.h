@@ -65,6 +65,8 @@ public:
 
     // Called on the reading thread as each box is answered.
     std::function<void(const MarcasCaixa &)> aoConcluir;
+    // Called on the reading thread as the station starts waiting for its next reading. Set before the run.
+    std::function<void()> aoEsperar;
 
 private:
     mutable QMutex m_mutex;
