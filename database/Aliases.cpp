@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSqlError>
 #include <QThread>
 #include <QThreadStorage>
 
@@ -183,11 +184,26 @@ QSqlDatabase database(const QString &alias)
 
 bool reopen(const QString &alias)
 {
+    Binding binding;
+    QString rolePassword;
     {
         std::lock_guard lock(registry().mutex);
         auto it = registry().bindings.constFind(alias);
-        if (it == registry().bindings.constEnd() || it->thread == QThread::currentThread())
+        if (it == registry().bindings.constEnd())
             return false;
+        binding = *it;
+        rolePassword = registry().rolePassword;
+    }
+    if (binding.thread == QThread::currentThread()) {
+        // The bound connection is shared with whoever opened it (the host): it is opened again in place, with the
+        // same parameters and session, so that both go on.
+        try {
+            reopenPlant(binding.db);
+            setUpSession(binding.db, binding.company, rolePassword);
+        } catch (const Error &error) {
+            throw ConnectionLost(error.message(), error.detail());
+        }
+        return true;
     }
     if (threadConnections.hasLocalData()) {
         auto &entries = threadConnections.localData()->entries;

@@ -25,9 +25,10 @@ bool isBound(const QString &alias);
 // The connection the calling thread must use for alias. Throws korva::Error when the alias is not bound.
 QSqlDatabase database(const QString &alias = DataBase);
 
-// For a thread that uses a connection of its own for alias: closes it and opens a new one to the same plant, when
-// the server has dropped the old one. False on the binding thread, whose connection belongs to whoever opened it.
-// Throws ConnectionLost while the server cannot be reached. Nothing may still use the old connection.
+// The server has dropped the calling thread's connection for alias: a thread's own connection is closed and a new
+// one opened to the same plant; the bound connection (the binding thread's, maybe the host's) is opened again in
+// place with its session set up as before. Throws ConnectionLost while the server cannot be reached; false when the
+// alias is not bound. Nothing may still use a thread's old connection.
 bool reopen(const QString &alias = DataBase);
 
 // The company the alias' sessions work for; thread connections follow it before their next statement.

@@ -32,10 +32,15 @@ Engine engineOf(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::Sqlite;
 }
 
-bool connectionLost(const QSqlDatabase &db)
+bool connectionLost(const QSqlDatabase &db, const QSqlError &error)
 {
     if (!db.isValid() || engineOf(db) != Engine::Postgres)
         return false;
+    // Connection exceptions, and the server ending the session (shutdown, crash, administrator, still starting).
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
+        || state == QLatin1String("57P03"))
+        return true;
     // The driver closes itself once it has seen the server go; otherwise libpq knows.
     if (!db.isOpen())
         return true;
@@ -150,6 +155,15 @@ QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName,
     }
     qCDebug(lcConnection) << "opened" << config.describe() << "as" << connectionName;
     return db;
+}
+
+void reopenPlant(QSqlDatabase &db)
+{
+    db.close();
+    if (!db.open())
+        throw Error(QStringLiteral("Não foi possível abrir o banco de dados: %1").arg(db.lastError().text()));
+    if (engineOf(db) == Engine::Postgres)
+        preparePostgres(db);
 }
 
 void closePlant(const QString &connectionName)

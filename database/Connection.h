@@ -3,6 +3,7 @@
 #include "PlantConfig.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QStringList>
 
 namespace korva::db {
@@ -15,13 +16,18 @@ const QStringList &plantSchemas();
 // the plant cannot be reached. With createMissing, a SQLite folder and its files are created (plant set-up only).
 QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName, bool createMissing = false);
 
+// Opens db again in place, with the same parameters, and prepares it as openPlant() does (the server dropped it).
+// Throws korva::Error when the plant cannot be reached.
+void reopenPlant(QSqlDatabase &db);
+
 // Closes and forgets a connection that openPlant() opened.
 void closePlant(const QString &connectionName);
 
 Engine engineOf(const QSqlDatabase &db);
 
-// True when the server has dropped db's connection (seen once a statement on it failed). SQLite never does.
-bool connectionLost(const QSqlDatabase &db);
+// True when the server has dropped db's connection, as a statement's failure shows it: the session ended by the
+// server (a shutdown or restart, an administrator) or the link gone. SQLite never does.
+bool connectionLost(const QSqlDatabase &db, const QSqlError &error = {});
 QString plantFolderOf(const QSqlDatabase &db);
 
 // True when the plant's session table exists: the plant has been created.

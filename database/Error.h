@@ -13,8 +13,10 @@ class Error : public std::exception
 {
 public:
     explicit Error(QString message, QString detail = {})
-        : m_message(std::move(message)), m_detail(std::move(detail)), m_what(m_message.toUtf8())
-    {}
+        : m_message(std::move(message))
+        , m_detail(std::move(detail))
+        , m_what(m_message.toUtf8())
+    { }
 
     const QString &message() const noexcept { return m_message; }
     const QString &detail() const noexcept { return m_detail; }

@@ -13,7 +13,7 @@ namespace korva::db {
 
 PlantBuilder::PlantBuilder(QSqlDatabase db)
     : m_db(std::move(db))
-{}
+{ }
 
 void PlantBuilder::step(const QString &what)
 {
@@ -42,10 +42,11 @@ QString PlantBuilder::sqliteSequences(const QString &text) const
     while ((match = sequence.match(result, from)).hasMatch()) {
         const qlonglong start = match.captured(2).isEmpty() ? 1 : match.captured(2).toLongLong();
         const qlonglong increment = match.captured(3).isEmpty() ? 1 : match.captured(3).toLongLong();
-        const QString insert = QStringLiteral("INSERT INTO korva.sequencia (nome, valor, incremento) VALUES ('%1', %2, %3);")
-                                   .arg(match.captured(1).toLower())
-                                   .arg(start - increment)
-                                   .arg(increment);
+        const QString insert
+            = QStringLiteral("INSERT INTO korva.sequencia (nome, valor, incremento) VALUES ('%1', %2, %3);")
+                  .arg(match.captured(1).toLower())
+                  .arg(start - increment)
+                  .arg(increment);
         result.replace(match.capturedStart(), match.capturedLength(), insert);
         from = match.capturedStart() + insert.size();
     }
@@ -63,8 +64,9 @@ void PlantBuilder::create(bool replace)
         for (const QString &schema : plantSchemas())
             drop << QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE;").arg(schema);
         runScript(m_db, drop.sql());
-        runScript(m_db, QStringLiteral("DROP VIEW IF EXISTS public.dual; DROP FUNCTION IF EXISTS public.sysdate();"
-                                       " DROP FUNCTION IF EXISTS public.usuario_banco();"));
+        runScript(m_db,
+            QStringLiteral("DROP VIEW IF EXISTS public.dual; DROP FUNCTION IF EXISTS public.sysdate();"
+                           " DROP FUNCTION IF EXISTS public.usuario_banco();"));
     }
 
     if (!m_db.transaction())
@@ -83,8 +85,9 @@ void PlantBuilder::create(bool replace)
             runScript(m_db, script(QStringLiteral("schema/postgresql/routines.sql")));
         } else {
             step(QStringLiteral("Criando as tabelas e sequências"));
-            runScript(m_db, QStringLiteral("CREATE TABLE korva.sequencia (nome varchar(200) PRIMARY KEY,"
-                                           " valor bigint NOT NULL, incremento bigint NOT NULL);"));
+            runScript(m_db,
+                QStringLiteral("CREATE TABLE korva.sequencia (nome varchar(200) PRIMARY KEY,"
+                               " valor bigint NOT NULL, incremento bigint NOT NULL);"));
             runScript(m_db, sqliteSequences(tables));
             step(QStringLiteral("Criando índices, visões e gatilhos"));
             runScript(m_db, script(QStringLiteral("schema/sqlite/objects.sql")));
@@ -101,10 +104,9 @@ void PlantBuilder::create(bool replace)
 void PlantBuilder::loadDemo(const QString &estacao, const QString &usuario, const QDateTime &now)
 {
     step(QStringLiteral("Carregando a planta de demonstração"));
-    const QVariantMap values{{QStringLiteral("hoje"), QDateTime(now.date(), QTime(0, 0))},
-                             {QStringLiteral("agora"), now},
-                             {QStringLiteral("estacao"), estacao.toUpper()},
-                             {QStringLiteral("usuario"), usuario.trimmed().toUpper()}};
+    const QVariantMap values { { QStringLiteral("hoje"), QDateTime(now.date(), QTime(0, 0)) },
+        { QStringLiteral("agora"), now }, { QStringLiteral("estacao"), estacao.toUpper() },
+        { QStringLiteral("usuario"), usuario.trimmed().toUpper() } };
     if (!m_db.transaction())
         throw Error(QStringLiteral("Não foi possível iniciar a transação da planta de demonstração."));
     try {
@@ -122,7 +124,7 @@ void PlantBuilder::removeSqlitePlant(const QString &folder)
 {
     const QDir dir(folder);
     for (const QString &schema : plantSchemas()) {
-        for (const QString &suffix : {QStringLiteral(".db"), QStringLiteral(".db-wal"), QStringLiteral(".db-shm")})
+        for (const QString &suffix : { QStringLiteral(".db"), QStringLiteral(".db-wal"), QStringLiteral(".db-shm") })
             QFile::remove(dir.filePath(schema + suffix));
     }
 }

@@ -14,19 +14,20 @@ namespace korva::db {
 void addPlantOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
-        {QStringLiteral("sqlite"), QStringLiteral("SQLite plant folder (default: %1).").arg(defaultPlantFolder()),
-         QStringLiteral("folder")},
-        {QStringLiteral("postgres"), QStringLiteral("Use a PostgreSQL plant database.")},
-        {QStringLiteral("host"), QStringLiteral("PostgreSQL host (default: localhost)."), QStringLiteral("host"),
-         QStringLiteral("localhost")},
-        {QStringLiteral("port"), QStringLiteral("PostgreSQL port (default: 5432)."), QStringLiteral("port"),
-         QStringLiteral("5432")},
-        {QStringLiteral("dbname"), QStringLiteral("PostgreSQL database (default: korva)."), QStringLiteral("name"),
-         QStringLiteral("korva")},
-        {QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("user")},
-        {QStringLiteral("settings"), QStringLiteral("INI file with a [database] group (engine, folder, host, port,"
-                                                    " name, user)."),
-         QStringLiteral("file")},
+        { QStringLiteral("sqlite"), QStringLiteral("SQLite plant folder (default: %1).").arg(defaultPlantFolder()),
+            QStringLiteral("folder") },
+        { QStringLiteral("postgres"), QStringLiteral("Use a PostgreSQL plant database.") },
+        { QStringLiteral("host"), QStringLiteral("PostgreSQL host (default: localhost)."), QStringLiteral("host"),
+            QStringLiteral("localhost") },
+        { QStringLiteral("port"), QStringLiteral("PostgreSQL port (default: 5432)."), QStringLiteral("port"),
+            QStringLiteral("5432") },
+        { QStringLiteral("dbname"), QStringLiteral("PostgreSQL database (default: korva)."), QStringLiteral("name"),
+            QStringLiteral("korva") },
+        { QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("user") },
+        { QStringLiteral("settings"),
+            QStringLiteral("INI file with a [database] group (engine, folder, host, port,"
+                           " name, user)."),
+            QStringLiteral("file") },
     });
 }
 
@@ -77,7 +78,7 @@ QString plantPassword(const PlantConfig &config)
         return {};
     std::fprintf(stderr, "Senha de %s: ", qPrintable(config.describe()));
     std::fflush(stderr);
-    termios old{};
+    termios old {};
     tcgetattr(STDIN_FILENO, &old);
     termios silent = old;
     silent.c_lflag &= ~tcflag_t(ECHO);

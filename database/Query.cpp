@@ -131,13 +131,13 @@ Query &Query::exec()
     if (run(statement))
         return *this;
     const QString error = m_query.lastError().text();
-    if (!connectionLost(m_db))
+    if (!connectionLost(m_db, m_query.lastError()))
         throw DatabaseError(error, statement);
     if (m_alias.isEmpty() || Transacao::emAndamento(m_db) || !reconnect())
         throw ConnectionLost(error, statement);
     if (run(statement))
         return *this;
-    if (connectionLost(m_db))
+    if (connectionLost(m_db, m_query.lastError()))
         throw ConnectionLost(m_query.lastError().text(), statement);
     throw DatabaseError(m_query.lastError().text(), statement);
 }

@@ -9,7 +9,8 @@ namespace korva::db {
 static QString withoutLeadingComments(const QString &statement)
 {
     QStringList lines = statement.split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && (lines.first().trimmed().isEmpty() || lines.first().trimmed().startsWith(QLatin1String("--"))))
+    while (!lines.isEmpty()
+        && (lines.first().trimmed().isEmpty() || lines.first().trimmed().startsWith(QLatin1String("--"))))
         lines.removeFirst();
     return lines.join(QLatin1Char('\n'));
 }
@@ -18,7 +19,7 @@ static bool isTriggerStart(const QString &text)
 {
     const QString statement = withoutLeadingComments(text);
     static const QRegularExpression trigger(QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption);
     return trigger.match(statement).hasMatch();
 }
 

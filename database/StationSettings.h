@@ -10,8 +10,8 @@ namespace korva {
 // ~/.config/korva/station.ini.
 inline std::unique_ptr<QSettings> stationSettings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korva"),
-                                       QStringLiteral("station"));
+    return std::make_unique<QSettings>(
+        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korva"), QStringLiteral("station"));
 }
 
 } // namespace korva

@@ -17,11 +17,11 @@ namespace {
 // Connections with a unit of work open, per thread (a connection belongs to one thread).
 thread_local QSet<QString> abertas;
 
-[[noreturn]] void falhou(const QSqlDatabase &db, const QString &erro)
+[[noreturn]] void falhou(const QSqlDatabase &db, const QSqlError &erro)
 {
-    if (connectionLost(db))
-        throw ConnectionLost(erro);
-    throw DatabaseError(erro);
+    if (connectionLost(db, erro))
+        throw ConnectionLost(erro.text());
+    throw DatabaseError(erro.text());
 }
 
 } // namespace
@@ -31,17 +31,17 @@ Transacao::Transacao(const QString &alias)
 {
     Query::contarIdaAoBanco();
     if (!m_db.transaction()) {
-        const QString erro = m_db.lastError().text();
-        if (!connectionLost(m_db))
-            throw DatabaseError(erro);
+        const QSqlError erro = m_db.lastError();
+        if (!connectionLost(m_db, erro))
+            throw DatabaseError(erro.text());
         // Dropped while idle (a server restart between boxes): nothing was under way, so a new connection will do.
         m_db = {};
         if (!Aliases::reopen(alias))
-            throw ConnectionLost(erro);
+            throw ConnectionLost(erro.text());
         m_db = Aliases::database(alias);
         Query::contarIdaAoBanco();
         if (!m_db.transaction())
-            falhou(m_db, m_db.lastError().text());
+            falhou(m_db, m_db.lastError());
     }
     m_aberta = true;
     abertas.insert(m_db.connectionName());
@@ -67,8 +67,8 @@ void Transacao::commit()
     encerrar();
     Query::contarIdaAoBanco();
     if (!m_db.commit()) {
-        const QString erro = m_db.lastError().text();
-        if (!connectionLost(m_db))
+        const QSqlError erro = m_db.lastError();
+        if (!connectionLost(m_db, erro))
             m_db.rollback();
         falhou(m_db, erro);
     }

@@ -9,8 +9,7 @@ namespace korva::station {
 class SaidaCiclo;
 
 // The server dropped the reading thread's connection (a restart, a network cut): tells the operator, then tries a
-// new connection every second until one opens. Throws `perda` again when the stop comes first, or when the thread
-// uses a connection it may not open again (the host's).
+// new connection every second until one opens. Throws `perda` again when the stop comes first.
 void AguardarBanco(std::stop_token parada, SaidaCiclo &saida, const ConnectionLost &perda);
 
 // Runs a box's database work; when the connection is lost under it, waits for the database and runs it again from

@@ -5,7 +5,13 @@
 #include "TestPlant.h"
 #include "Transacao.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSqlDatabase>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using namespace korva;
 
@@ -63,6 +69,69 @@ private slots:
             inserir(3);
         }
         QCOMPARE(gravadas(), QList<int> { 1 });
+    }
+
+    // The server drops a connection (a restart ends every session): the next statement outside a unit of work
+    // opens it again (the bound one in place, a thread's own anew) and runs; inside a unit of work the loss is
+    // reported as such and nothing of the work is kept.
+    void conexaoPerdida()
+    {
+        if (!test::postgresAvailable())
+            QSKIP("the PostgreSQL test server does not answer");
+        auto plant = test::createPlant(db::Engine::Postgres);
+        QVERIFY(plant);
+        plant->bindDataBase();
+        const QString pid = QStringLiteral("SELECT pg_backend_pid() AS pid FROM dual");
+        QSqlDatabase outra = QSqlDatabase::cloneDatabase(plant->db, QStringLiteral("derrubar"));
+        const auto fechar = qScopeGuard([&] {
+            outra.close();
+            outra = {};
+            QSqlDatabase::removeDatabase(QStringLiteral("derrubar"));
+        });
+        QVERIFY(outra.open());
+        const auto derrubar = [&](const QVariant &sessao) {
+            test::scalarOn(outra, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(sessao.toInt()));
+        };
+
+        const QVariant primeira = db::scalar(pid);
+        derrubar(primeira);
+        const QVariant segunda = db::scalar(pid);
+        QVERIFY(segunda.isValid());
+        QVERIFY(segunda != primeira);
+
+        try {
+            db::Transacao transacao;
+            inserir(1);
+            derrubar(segunda);
+            inserir(2);
+            QFAIL("a statement on a dropped connection inside a unit of work must fail");
+        } catch (const ConnectionLost &) { }
+        QCOMPARE(gravadas(), QList<int> {});
+
+        // A reading thread's own connection.
+        QSemaphore lida, derrubada;
+        QVariant daThread, depois;
+        QString falha;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            try {
+                daThread = db::scalar(pid);
+                lida.release();
+                derrubada.acquire();
+                depois = db::scalar(pid);
+            } catch (const std::exception &e) {
+                falha = messageOf(e);
+                lida.release();
+            }
+        }));
+        thread->start();
+        lida.acquire();
+        QVERIFY(daThread.isValid());
+        derrubar(daThread);
+        derrubada.release();
+        QVERIFY(thread->wait(20000));
+        QCOMPARE(falha, QString());
+        QVERIFY(depois.isValid());
+        QVERIFY(depois != daThread);
     }
 };
 
