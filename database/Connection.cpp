@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "Error.h"
+#include "PreparedStatements.h"
 #include "sqlite/SqliteSession.h"
 
 #include <QDir>
@@ -154,6 +155,8 @@ QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName,
 
 void closePlant(const QString &connectionName)
 {
+    // A query must not outlive its connection.
+    PreparedStatements::forget(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isValid())
