@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Error.h"
+#include "PreparedStatements.h"
 #include "Session.h"
 
 #include <QCoreApplication>
@@ -68,6 +69,8 @@ QThreadStorage<ThreadConnections *> threadConnections;
 
 void adopt(const QString &alias, const QSqlDatabase &db)
 {
+    // The host may hand over a connection it reopened: statements prepared on it before are gone.
+    PreparedStatements::forget(db.connectionName());
     Binding binding;
     binding.db = db;
     binding.thread = QThread::currentThread();

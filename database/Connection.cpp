@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "Error.h"
+#include "PreparedStatements.h"
 #include "sqlite/SqliteSession.h"
 
 #include <QDir>
@@ -168,6 +169,8 @@ void reopenPlant(QSqlDatabase &db)
 
 void closePlant(const QString &connectionName)
 {
+    // A query must not outlive its connection.
+    PreparedStatements::forget(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isValid())

@@ -38,6 +38,11 @@ Query::Query(const QSqlDatabase &db)
     use(db);
 }
 
+Query::~Query()
+{
+    PreparedStatements::giveBack(m_query, m_lease);
+}
+
 void Query::use(const QSqlDatabase &db)
 {
     m_db = db;
@@ -55,6 +60,8 @@ Query &Query::operator<<(const QString &line)
 void Query::clear()
 {
     m_query.finish();
+    // The lent query stays for a statement of the same text; bound values must not outlive the bindings.
+    PreparedStatements::clearValues(m_query, m_lease);
     m_lines.clear();
     m_bindings.clear();
 }
@@ -146,24 +153,49 @@ bool Query::run(const QString &statement)
 {
     contarIdaAoBanco();
     // PostgreSQL prepares only queries and data changes; statements without values (DDL, SET) run as they are.
-    if (m_bindings.isEmpty())
-        return m_query.exec(statement);
-    if (!m_query.prepare(statement))
+    if (m_bindings.isEmpty()) {
+        giveBackKept(); // a kept query keeps its statement
+        if (!m_query.exec(statement))
+            return false;
+        if (PreparedStatements::changesSchema(statement))
+            PreparedStatements::schemaChanged();
+        return true;
+    }
+    if (!PreparedStatements::ready(m_query, m_lease, m_db, statement) && !prepare(statement))
         return false;
-    for (const auto &[name, value] : std::as_const(m_bindings))
+    for (const auto &[name, value] : std::as_const(m_bindings)) {
         m_query.bindValue(name, toParameter(value));
+        if (m_lease.held() && !m_lease.bound.contains(name))
+            m_lease.bound.append(name);
+    }
     return m_query.exec();
 }
 
 bool Query::reconnect()
 {
-    // The old connection is closed under us: let go of it first.
+    // The old connection is closed under us: let go of it first, and of the query kept on it.
+    m_lease = {};
     m_query = QSqlQuery();
     m_db = QSqlDatabase();
     if (!Aliases::reopen(m_alias))
         return false;
     use(Aliases::database(m_alias));
     return true;
+}
+
+void Query::giveBackKept()
+{
+    if (!m_lease.held())
+        return;
+    PreparedStatements::giveBack(m_query, m_lease);
+    use(QSqlDatabase(m_db));
+}
+
+// A kept query for the statement when this thread has one idle, else one prepared now, to be kept when this Query ends.
+bool Query::prepare(const QString &statement)
+{
+    giveBackKept();
+    return PreparedStatements::take(m_db, statement, m_query, m_lease) || m_query.prepare(statement);
 }
 
 bool Query::next()

@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "PlantConfig.h"
+#include "PreparedStatements.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -20,6 +21,9 @@ namespace korva::db {
 //     q.bind("empresa", 1).exec();
 //     if (q.next()) ... q.value("nome")
 //
+// A statement with bind values runs on a query this thread keeps prepared for its text (PreparedStatements), lent to
+// this Query until it ends.
+//
 // Dates are bound as "yyyy-MM-dd HH:mm:ss.zzz" text, which both engines read into their date-time columns.
 // Failures throw korva::DatabaseError carrying the server's raw text; ConnectionLost when the server dropped the
 // connection. A thread's own connection dropped between units of work is opened again and the statement run once
@@ -29,6 +33,9 @@ class Query
 public:
     explicit Query(const QString &alias = DataBase);
     explicit Query(const QSqlDatabase &db);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
 
     Query &operator<<(const QString &line);
     Query &operator<<(const char *line) { return *this << QString::fromUtf8(line); }
@@ -69,11 +76,14 @@ public:
 private:
     void use(const QSqlDatabase &db);
     bool run(const QString &statement);
+    bool prepare(const QString &statement);
+    void giveBackKept();
     bool reconnect();
 
     QString m_alias;
     QSqlDatabase m_db;
     QSqlQuery m_query;
+    PreparedStatements::Lease m_lease;
     QStringList m_lines;
     QList<QPair<QString, QVariant>> m_bindings;
 };
