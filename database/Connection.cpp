@@ -160,6 +160,7 @@ QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName,
 
 void reopenPlant(QSqlDatabase &db)
 {
+    PreparedStatements::forget(db.connectionName());
     db.close();
     if (!db.open())
         throw Error(QStringLiteral("Não foi possível abrir o banco de dados: %1").arg(db.lastError().text()));
