@@ -53,6 +53,13 @@ bool connectionLost(const QSqlDatabase &db, const QSqlError &error)
     return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
 
+void throwFailure(const QSqlDatabase &db, const QSqlError &error, const QString &statement)
+{
+    if (connectionLost(db, error))
+        throw ConnectionLost(error.text(), statement);
+    throw DatabaseError(error.text(), statement);
+}
+
 // A SQLite plant connection's main database lives in memory; its URI carries the plant folder so that any
 // thread can open a connection like it from the connection alone.
 static QString sqliteUri(const QString &folder)

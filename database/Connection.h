@@ -28,6 +28,10 @@ Engine engineOf(const QSqlDatabase &db);
 // True when the server has dropped db's connection, as a statement's failure shows it: the session ended by the
 // server (a shutdown or restart, an administrator) or the link gone. SQLite never does.
 bool connectionLost(const QSqlDatabase &db, const QSqlError &error = {});
+
+// The one way a failed statement on db is reported: ConnectionLost when the server dropped the connection, else
+// DatabaseError, each with the server's text and the statement as detail.
+[[noreturn]] void throwFailure(const QSqlDatabase &db, const QSqlError &error, const QString &statement = {});
 QString plantFolderOf(const QSqlDatabase &db);
 
 // True when the plant's session table exists: the plant has been created.

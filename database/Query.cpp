@@ -137,16 +137,12 @@ Query &Query::exec()
     const QString statement = sql();
     if (run(statement))
         return *this;
-    const QString error = m_query.lastError().text();
-    if (!connectionLost(m_db, m_query.lastError()))
-        throw DatabaseError(error, statement);
-    if (m_alias.isEmpty() || Transacao::emAndamento(m_db) || !reconnect())
-        throw ConnectionLost(error, statement);
-    if (run(statement))
-        return *this;
-    if (connectionLost(m_db, m_query.lastError()))
-        throw ConnectionLost(m_query.lastError().text(), statement);
-    throw DatabaseError(m_query.lastError().text(), statement);
+    const QSqlError error = m_query.lastError();
+    if (!connectionLost(m_db, error) || m_alias.isEmpty() || Transacao::emAndamento(m_db) || !reconnect())
+        throwFailure(m_db, error, statement);
+    if (!run(statement))
+        throwFailure(m_db, m_query.lastError(), statement);
+    return *this;
 }
 
 bool Query::run(const QString &statement)

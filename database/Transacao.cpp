@@ -17,13 +17,6 @@ namespace {
 // Connections with a unit of work open, per thread (a connection belongs to one thread).
 thread_local QSet<QString> abertas;
 
-[[noreturn]] void falhou(const QSqlDatabase &db, const QSqlError &erro)
-{
-    if (connectionLost(db, erro))
-        throw ConnectionLost(erro.text());
-    throw DatabaseError(erro.text());
-}
-
 } // namespace
 
 Transacao::Transacao(const QString &alias)
@@ -33,7 +26,7 @@ Transacao::Transacao(const QString &alias)
     if (!m_db.transaction()) {
         const QSqlError erro = m_db.lastError();
         if (!connectionLost(m_db, erro))
-            throw DatabaseError(erro.text());
+            throwFailure(m_db, erro);
         // Dropped while idle (a server restart between boxes): nothing was under way, so a new connection will do.
         m_db = {};
         if (!Aliases::reopen(alias))
@@ -41,7 +34,7 @@ Transacao::Transacao(const QString &alias)
         m_db = Aliases::database(alias);
         Query::contarIdaAoBanco();
         if (!m_db.transaction())
-            falhou(m_db, m_db.lastError());
+            throwFailure(m_db, m_db.lastError());
     }
     m_aberta = true;
     abertas.insert(m_db.connectionName());
@@ -70,7 +63,7 @@ void Transacao::commit()
         const QSqlError erro = m_db.lastError();
         if (!connectionLost(m_db, erro))
             m_db.rollback();
-        falhou(m_db, erro);
+        throwFailure(m_db, erro);
     }
 }
 
