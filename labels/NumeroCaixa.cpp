@@ -4,7 +4,7 @@
 #include "MensagemEtiqueta.h"
 #include "Query.h"
 
-#include <QRegularExpression>
+#include <QLocale>
 
 #include <cmath>
 
@@ -12,135 +12,158 @@ namespace korva::labels {
 
 namespace {
 
-bool marcador(QChar c)
-{
-    return c == QLatin1Char('0') || c == QLatin1Char('#');
-}
-
-// The first section with quoted text turned into literal characters marked as such.
 struct Elemento
 {
-    QChar c;
-    bool literal;
+    enum Tipo { Digito, Ponto, Grupo, Texto } tipo;
+    QChar digito;
+    QString texto;
 };
 
-QList<Elemento> elementos(const QString &formato)
+// The picture's parts, split at ";" outside quotes.
+QStringList partes(const QString &picture)
 {
-    QList<Elemento> lista;
+    QStringList resultado { QString() };
     QChar aspas;
-    for (const QChar c : formato) {
+    for (const QChar c : picture) {
         if (!aspas.isNull()) {
             if (c == aspas)
                 aspas = QChar();
-            else
-                lista.append({ c, true });
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             aspas = c;
         } else if (c == QLatin1Char(';')) {
-            break;
+            resultado.append(QString());
+            continue;
+        }
+        resultado.last().append(c);
+    }
+    return resultado;
+}
+
+QList<Elemento> elementos(const QString &parte)
+{
+    QList<Elemento> resultado;
+    for (qsizetype i = 0; i < parte.size(); ++i) {
+        const QChar c = parte.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            resultado.append({ Elemento::Digito, c, {} });
+        } else if (c == QLatin1Char('.')) {
+            resultado.append({ Elemento::Ponto, {}, {} });
+        } else if (c == QLatin1Char(',')) {
+            resultado.append({ Elemento::Grupo, {}, {} });
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype fim = parte.indexOf(c, i + 1);
+            const qsizetype ate = fim < 0 ? parte.size() : fim;
+            resultado.append({ Elemento::Texto, {}, parte.mid(i + 1, ate - i - 1) });
+            i = ate;
         } else {
-            lista.append({ c, false });
+            resultado.append({ Elemento::Texto, {}, QString(c) });
         }
     }
-    return lista;
+    return resultado;
 }
 
 } // namespace
 
-QString FormatarNumero(double valor, const QString &formato)
+QString FormatarNumero(double valor, const QString &picture)
 {
-    const QList<Elemento> padrao = elementos(formato);
-    qsizetype ponto = -1;
-    bool agrupar = false;
-    for (qsizetype i = 0; i < padrao.size(); ++i) {
-        if (padrao[i].literal)
-            continue;
-        if (padrao[i].c == QLatin1Char('.') && ponto < 0)
+    const QStringList todas = partes(picture);
+    const bool negativoComParte = valor < 0 && todas.size() > 1 && !todas.at(1).isEmpty();
+    const QList<Elemento> lista = elementos(negativoComParte ? todas.at(1) : todas.first());
+    const QString sinal = valor < 0 && !negativoComParte ? QStringLiteral("-") : QString();
+
+    qsizetype ponto = lista.size();
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        if (lista.at(i).tipo == Elemento::Ponto) {
             ponto = i;
-        if (padrao[i].c == QLatin1Char(',') && ponto < 0)
-            agrupar = true;
-    }
-    const qsizetype fimInteiro = ponto < 0 ? padrao.size() : ponto;
-    int decimaisMin = 0, decimaisMax = 0, inteirosMin = 0;
-    bool zeroVisto = false;
-    for (qsizetype i = 0; i < padrao.size(); ++i) {
-        if (padrao[i].literal || !marcador(padrao[i].c))
-            continue;
-        if (i < fimInteiro) {
-            zeroVisto = zeroVisto || padrao[i].c == QLatin1Char('0');
-            if (zeroVisto)
-                ++inteirosMin;
-        } else {
-            ++decimaisMax;
-            if (padrao[i].c == QLatin1Char('0'))
-                decimaisMin = decimaisMax;
-        }
-    }
-
-    const bool negativo = valor < 0;
-    const QString fixo = QString::number(std::fabs(valor), 'f', decimaisMax);
-    QString inteiros = fixo.section(QLatin1Char('.'), 0, 0);
-    QString decimais = fixo.section(QLatin1Char('.'), 1);
-    if (inteiros == QLatin1String("0") && inteirosMin == 0)
-        inteiros.clear();
-    while (inteiros.size() < inteirosMin)
-        inteiros.prepend(QLatin1Char('0'));
-    while (decimais.size() > decimaisMin && decimais.endsWith(QLatin1Char('0')))
-        decimais.chop(1);
-    if (agrupar) {
-        for (qsizetype i = inteiros.size() - 3; i > 0; i -= 3)
-            inteiros.insert(i, QLatin1Char('.'));
-    }
-
-    // The integer digits fill the placeholders from the right; the leftmost one takes whatever digits remain.
-    QString esquerda;
-    qsizetype restante = inteiros.size();
-    qsizetype primeiro = -1;
-    for (qsizetype i = 0; i < fimInteiro; ++i) {
-        if (!padrao[i].literal && marcador(padrao[i].c)) {
-            primeiro = i;
             break;
         }
-    }
-    for (qsizetype i = fimInteiro - 1; i >= 0; --i) {
-        const Elemento &e = padrao[i];
-        if (e.literal || !(marcador(e.c) || e.c == QLatin1Char(','))) {
-            esquerda.prepend(e.c);
-        } else if (marcador(e.c)) {
-            if (i == primeiro) {
-                esquerda.prepend(inteiros.left(restante));
-                restante = 0;
-            } else if (restante > 0) {
-                // A group separator travels with the digits it belongs to.
-                qsizetype tomar = 1;
-                if (restante >= 2 && inteiros.at(restante - 1) == QLatin1Char('.'))
-                    tomar = 2;
-                esquerda.prepend(inteiros.mid(restante - tomar, tomar));
-                restante -= tomar;
-            }
+    int casas = 0;
+    int casasObrigatorias = 0;
+    for (qsizetype i = ponto + 1; i < lista.size(); ++i)
+        if (lista.at(i).tipo == Elemento::Digito) {
+            ++casas;
+            if (lista.at(i).digito == QLatin1Char('0'))
+                casasObrigatorias = casas;
+        }
+    bool agrupar = false;
+    bool zeroInteiro = false;
+    qsizetype primeiroDigito = -1;
+    for (qsizetype i = 0; i < ponto; ++i) {
+        agrupar = agrupar || lista.at(i).tipo == Elemento::Grupo;
+        if (lista.at(i).tipo == Elemento::Digito) {
+            zeroInteiro = zeroInteiro || lista.at(i).digito == QLatin1Char('0');
+            if (primeiroDigito < 0)
+                primeiroDigito = i;
         }
     }
-    if (primeiro < 0)
-        esquerda.prepend(inteiros);
 
-    QString direita;
-    if (ponto >= 0) {
-        qsizetype usado = 0;
-        for (qsizetype i = ponto + 1; i < padrao.size(); ++i) {
-            const Elemento &e = padrao[i];
-            if (!e.literal && marcador(e.c)) {
-                if (usado < decimais.size())
-                    direita.append(decimais.at(usado));
-                ++usado;
-            } else if (e.literal || e.c != QLatin1Char(',')) {
-                direita.append(e.c);
+    const QString numero = QString::number(std::abs(valor), 'f', casas);
+    QString inteiros = numero.section(QLatin1Char('.'), 0, 0);
+    QString fracao = numero.section(QLatin1Char('.'), 1, 1);
+    if (inteiros == QLatin1String("0") && !zeroInteiro)
+        inteiros.clear();
+    while (fracao.size() > casasObrigatorias && fracao.endsWith(QLatin1Char('0')))
+        fracao.chop(1);
+
+    // The whole part, right to left: each digit place takes the number's next digit from the right.
+    QString inteira;
+    int escritos = 0;
+    const auto escrever = [&](QChar digito) {
+        if (agrupar && escritos > 0 && escritos % 3 == 0)
+            inteira.prepend(QLatin1Char('.'));
+        inteira.prepend(digito);
+        ++escritos;
+    };
+    for (qsizetype i = ponto - 1; i >= 0; --i) {
+        const Elemento &e = lista.at(i);
+        if (e.tipo == Elemento::Texto) {
+            inteira.prepend(e.texto);
+        } else if (e.tipo == Elemento::Digito) {
+            if (!inteiros.isEmpty()) {
+                escrever(inteiros.back());
+                inteiros.chop(1);
+            } else if (e.digito == QLatin1Char('0')) {
+                escrever(QLatin1Char('0'));
             }
+            if (i == primeiroDigito)
+                while (!inteiros.isEmpty()) {
+                    escrever(inteiros.back());
+                    inteiros.chop(1);
+                }
         }
-        if (!decimais.isEmpty())
-            direita.prepend(QLatin1Char(','));
     }
-    const QString texto = esquerda + direita;
-    return negativo && texto.contains(QRegularExpression(QStringLiteral("[1-9]"))) ? QLatin1Char('-') + texto : texto;
+    if (primeiroDigito < 0)
+        inteira.prepend(inteiros);
+
+    QString decimal;
+    if (ponto < lista.size()) {
+        if (!fracao.isEmpty())
+            decimal += QLatin1Char(',');
+        qsizetype proxima = 0;
+        for (qsizetype i = ponto + 1; i < lista.size(); ++i) {
+            const Elemento &e = lista.at(i);
+            if (e.tipo == Elemento::Texto)
+                decimal += e.texto;
+            else if (e.tipo == Elemento::Digito && proxima < fracao.size())
+                decimal += fracao.at(proxima++);
+        }
+    }
+    return sinal + inteira + decimal;
+}
+
+std::optional<QString> numeroCaixa(
+    double sequencia, const QString &formato, bool imprimeEmpresa, const QString &codigoFabrica)
+{
+    const QString picture = formato.trimmed();
+    QString numero = FormatarNumero(sequencia, picture.isEmpty() ? QStringLiteral("00000000") : picture);
+    if (imprimeEmpresa) {
+        bool ok = false;
+        const double fabrica = QLocale::c().toDouble(codigoFabrica.trimmed(), &ok);
+        if (!ok)
+            return std::nullopt;
+        numero += FormatarNumero(fabrica, QStringLiteral("000"));
+    }
+    return numero;
 }
 
 NumeroCaixa GerarNumeroCaixa(double idLinhaProducao)
@@ -166,20 +189,16 @@ NumeroCaixa GerarNumeroCaixa(double idLinhaProducao)
         QString formato;
         bool imprimeEmpresa = false;
         if (parametros.next()) {
-            formato = parametros.value(0).toString().trimmed();
+            formato = parametros.value(0).toString();
             imprimeEmpresa = parametros.value(1).toInt() == 1;
         }
-        if (formato.isEmpty())
-            formato = QStringLiteral("00000000");
-        QString numero = FormatarNumero(db::ProximoValorSequence(QStringLiteral("KORVA_PCP.SQ_NUMERO_CAIXA")), formato);
-        if (imprimeEmpresa) {
-            bool ok = false;
-            const double fabrica = resultado.codigoFabrica.value_or(QString()).trimmed().toDouble(&ok);
-            if (!ok)
-                return resultado;
-            numero += FormatarNumero(fabrica, QStringLiteral("000"));
-        }
-        resultado.numero = numero;
+        const double sequencia = db::ProximoValorSequence(QStringLiteral("KORVA_PCP.SQ_NUMERO_CAIXA"));
+        const std::optional<QString> numero
+            = numeroCaixa(sequencia, formato, imprimeEmpresa, resultado.codigoFabrica.value_or(QString()));
+        if (!numero)
+            qCWarning(lcLabels).noquote() << "factory code of line" << idLinhaProducao
+                                          << "is no number:" << resultado.codigoFabrica.value_or(QString());
+        resultado.numero = numero.value_or(QString());
     } catch (const std::exception &e) {
         qCWarning(lcLabels) << "box number of line" << idLinhaProducao << "not made:" << e.what();
     }

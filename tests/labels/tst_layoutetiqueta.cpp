@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 #include <QSqlField>
 #include <QTest>
 
@@ -240,32 +241,63 @@ private slots:
             QCOMPARE(mensagem, mensagemResolucaoInvalida(QStringLiteral("7")));
     }
 
-    void pictureFormats_data()
+    // The one box-number rule, as the reading thread and the label job use it: the picture, the factory code and
+    // the plant's separators whatever the machine's locale.
+    void boxNumberRule_data()
     {
         QTest::addColumn<double>("valor");
         QTest::addColumn<QString>("formato");
-        QTest::addColumn<QString>("texto");
-        QTest::newRow("eight digits") << 1234.0 << "00000000"
-                                      << "00001234";
-        QTest::newRow("longer than the picture") << 1234567.0 << "000"
-                                                 << "1234567";
-        QTest::newRow("optional digits") << 42.0 << "##0"
-                                         << "42";
-        QTest::newRow("grouping") << 1234567.0 << "#,##0"
-                                  << "1.234.567";
-        QTest::newRow("decimals") << 7.5 << "0.00"
-                                  << "7,50";
-        QTest::newRow("literal") << 42.0 << "'CX'000000"
-                                 << "CX000042";
-        QTest::newRow("factory code rounds") << 7.0 << "000"
-                                             << "007";
+        QTest::addColumn<bool>("imprimeEmpresa");
+        QTest::addColumn<QString>("fabrica");
+        QTest::addColumn<QVariant>("esperado");
+        const auto linha = [](const char *nome, double valor, const char *formato, const char *esperado) {
+            QTest::newRow(nome) << valor << QString::fromUtf8(formato) << false << QString()
+                                << QVariant(QString::fromUtf8(esperado));
+        };
+        linha("no picture", 1234, "", "00001234");
+        linha("zero-filled", 1234, "00000000", "00001234");
+        linha("more digits than places", 1234567, "000", "1234567");
+        linha("optional digits", 7, "##0", "7");
+        linha("text around", 12, "CX-0000/A", "CX-0012/A");
+        linha("quoted text", 5, "'00'000", "00005");
+        linha("quoted letters", 42, "'CX'000000", "CX000042");
+        linha("a separator between digits", 123456, "00-00", "1234-56");
+        linha("grouping", 1234567, "#,##0", "1.234.567");
+        linha("decimals", 12.5, "0.00", "12,50");
+        linha("optional decimals", 12, "0.##", "12");
+        linha("negative part", -5, "000;(000)", "(005)");
+        linha("blanks around the picture", 42, "  000000 ", "000042");
+        linha("a blank picture", 42, "   ", "00000042");
+
+        const auto fabrica = [](const char *nome, const char *formato, const char *codigo, QVariant esperado) {
+            QTest::newRow(nome) << 1234.0 << QString::fromUtf8(formato) << true << QString::fromUtf8(codigo)
+                                << esperado;
+        };
+        fabrica("factory code follows", "", "7", QStringLiteral("00001234007"));
+        fabrica("company picture and factory code", "000000", "42", QStringLiteral("001234042"));
+        fabrica("factory code with blanks", "", " 7 ", QStringLiteral("00001234007"));
+        fabrica("factory code longer than three", "", "1234", QStringLiteral("000012341234"));
+        fabrica("no factory code", "", "", QVariant());
+        fabrica("factory code no number", "", "A7", QVariant());
+        fabrica("factory code in local notation", "", "7,0", QVariant());
     }
-    void pictureFormats()
+    void boxNumberRule()
     {
         QFETCH(double, valor);
         QFETCH(QString, formato);
-        QFETCH(QString, texto);
-        QCOMPARE(FormatarNumero(valor, formato), texto);
+        QFETCH(bool, imprimeEmpresa);
+        QFETCH(QString, fabrica);
+        QFETCH(QVariant, esperado);
+        const QLocale antes;
+        for (const QLocale &maquina : { QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                 QLocale(QLocale::Portuguese, QLocale::Brazil) }) {
+            QLocale::setDefault(maquina);
+            const std::optional<QString> numero = numeroCaixa(valor, formato, imprimeEmpresa, fabrica);
+            QLocale::setDefault(antes);
+            QCOMPARE(numero.has_value(), esperado.isValid());
+            if (numero)
+                QCOMPARE(*numero, esperado.toString());
+        }
     }
 
     void boxNumbers()

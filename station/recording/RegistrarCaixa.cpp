@@ -1,9 +1,9 @@
-#include "GravarCaixa.h"
+#include "RegistrarCaixa.h"
 
 #include "CommonRoutines.h"
 #include "DadosCaixa.h"
 #include "ExecucaoEstacao.h"
-#include "GeraNumeroCaixa.h"
+#include "NumeroCaixa.h"
 #include "ProducaoAutomatica.h"
 #include "Query.h"
 #include "SaidaCiclo.h"
@@ -96,7 +96,7 @@ void Q_InsereLoteEntrada(const ExecucaoEstacao &execucao, const DadosCaixa &caix
 
 } // namespace
 
-ErroCaixa GravarCaixa(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida)
+ErroCaixa RegistrarCaixa(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida)
 {
     DadosCaixa::Gravacao &gravacao = caixa.gravacao;
     gravacao.vIdLoteEntrada = double(proximoIdLoteEntrada());
@@ -106,7 +106,7 @@ ErroCaixa GravarCaixa(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaC
               .toString();
 
     saida.log(QStringLiteral("Gerando Numero Caixa"));
-    gravacao.numeroCaixa = GeraNumeroCaixa(caixa.leitura.vLinhaProducao);
+    gravacao.numeroCaixa = labels::GerarNumeroCaixa(double(caixa.leitura.vLinhaProducao)).numero;
     saida.log(QStringLiteral("Gerado Numero Caixa:") + gravacao.numeroCaixa);
     // A box without number could be neither labelled nor found again: it is not recorded.
     if (gravacao.numeroCaixa.isEmpty())

@@ -1,7 +1,7 @@
-#include "LeitorCaixa.h"
+#include "FabricaLeitores.h"
 
+#include "BibliotecaOPC.h"
 #include "ConsultasEstacao.h"
-#include "Espera.h"
 #include "ExecucaoEstacao.h"
 #include "Fornecedor.h"
 #include "LeitorAplipack.h"
@@ -12,22 +12,6 @@
 #include <QCoreApplication>
 
 namespace korva::station {
-
-void LeitorCaixa::VerificarPerifericos(ExecucaoEstacao &) { }
-void LeitorCaixa::Aguardando() { }
-void LeitorCaixa::Sincronizar() { }
-void LeitorCaixa::ParadaEstacao() { }
-void LeitorCaixa::DesconectarThread() { }
-void LeitorCaixa::RespostaGravada(const DadosCaixa &) { }
-void LeitorCaixa::RespostaRecusa(const DadosCaixa &, const ErroCaixa &) { }
-void LeitorCaixa::RespostaErroGeral(const DadosCaixa &, const QString &) { }
-void LeitorCaixa::Encerrar() { }
-
-QString LeitorSemDispositivo::LeituraEsteira(std::stop_token parada, const QString &, DadosCaixa &, SaidaCiclo &)
-{
-    peripherals::aguardarParada(parada);
-    return {};
-}
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "DadosCaixa.h"
 #include "GravaCaixa.h"
-#include "GravarCaixa.h"
+#include "RegistrarCaixa.h"
 #include "IdentificarCaixa.h"
 #include "ResolverOrdem.h"
 #include "SepararLote.h"
@@ -72,7 +72,7 @@ private:
             }
             return false;
         }
-        if (!passo(GravarCaixa(execucao, caixa, saida)))
+        if (!passo(RegistrarCaixa(execucao, caixa, saida)))
             return false;
         transacao.commit();
         gravada = true;

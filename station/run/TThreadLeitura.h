@@ -3,7 +3,7 @@
 #include "CicloCaixa.h"
 #include "ContextoEstacao.h"
 #include "ExecucaoEstacao.h"
-#include "LeitorCaixa.h"
+#include "FabricaLeitores.h"
 #include "ProcessadorCaixa.h"
 #include "SaidaCiclo.h"
 

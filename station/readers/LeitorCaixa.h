@@ -77,8 +77,4 @@ public:
     QString LeituraEsteira(std::stop_token parada, const QString &, DadosCaixa &, SaidaCiclo &) override;
 };
 
-// The reader for the run's supplier, on the window's receive fields. The line "TODAS" settles its supplier here,
-// because the supplier picks the reader.
-std::unique_ptr<LeitorCaixa> criarLeitorFornecedor(ExecucaoEstacao &execucao, ContextoEstacao &contexto);
-
 } // namespace korva::station

@@ -5,7 +5,6 @@
 #include "CaixaTeste.h"
 #include "CatalogoErros.h"
 #include "DadosCaixa.h"
-#include "GeraNumeroCaixa.h"
 #include "Query.h"
 #include "TestPlant.h"
 #include "ValidarEtiqueta.h"
@@ -45,7 +44,7 @@ void caixasProduzidas(int quantas, double peso)
 
 } // namespace
 
-class TstGravarCaixa : public QObject
+class TstRegistrarCaixa : public QObject
 {
     Q_OBJECT
 
@@ -63,57 +62,6 @@ class TstGravarCaixa : public QObject
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
     void cleanup() { QCOMPARE(m_inesperados.tomar(), QStringList()); }
-
-    void picture_data()
-    {
-        QTest::addColumn<double>("valor");
-        QTest::addColumn<QString>("picture");
-        QTest::addColumn<QString>("esperado");
-        QTest::newRow("zero-filled") << 1234.0 << QStringLiteral("00000000") << QStringLiteral("00001234");
-        QTest::newRow("more digits than places") << 1234.0 << QStringLiteral("000") << QStringLiteral("1234");
-        QTest::newRow("optional digits") << 7.0 << QStringLiteral("##0") << QStringLiteral("7");
-        QTest::newRow("text around") << 12.0 << QStringLiteral("CX-0000/A") << QStringLiteral("CX-0012/A");
-        QTest::newRow("quoted text") << 5.0 << QStringLiteral("'00'000") << QStringLiteral("00005");
-        QTest::newRow("a separator between digits") << 123456.0 << QStringLiteral("00-00") << QStringLiteral("1234-56");
-        QTest::newRow("grouping") << 1234567.0 << QStringLiteral("#,##0") << QStringLiteral("1.234.567");
-        QTest::newRow("decimals") << 12.5 << QStringLiteral("0.00") << QStringLiteral("12,50");
-        QTest::newRow("optional decimals") << 12.0 << QStringLiteral("0.##") << QStringLiteral("12");
-        QTest::newRow("negative part") << -5.0 << QStringLiteral("000;(000)") << QStringLiteral("(005)");
-    }
-    void picture()
-    {
-        QFETCH(double, valor);
-        QFETCH(QString, picture);
-        QFETCH(QString, esperado);
-        QCOMPARE(formatarPicture(valor, picture, QLocale(QLocale::Portuguese, QLocale::Brazil)), esperado);
-    }
-
-    void numeroDaCaixa_data()
-    {
-        QTest::addColumn<QString>("formato");
-        QTest::addColumn<bool>("imprimeEmpresa");
-        QTest::addColumn<QString>("fabrica");
-        QTest::addColumn<QVariant>("esperado");
-        QTest::newRow("no picture") << QString() << false << QStringLiteral("7")
-                                    << QVariant(QStringLiteral("00001234"));
-        QTest::newRow("factory code follows")
-            << QString() << true << QStringLiteral("7") << QVariant(QStringLiteral("00001234007"));
-        QTest::newRow("company picture") << QStringLiteral("000000") << true << QStringLiteral("42")
-                                         << QVariant(QStringLiteral("001234042"));
-        QTest::newRow("no factory code") << QString() << true << QString() << QVariant();
-        QTest::newRow("factory code no number") << QString() << true << QStringLiteral("A7") << QVariant();
-    }
-    void numeroDaCaixa()
-    {
-        QFETCH(QString, formato);
-        QFETCH(bool, imprimeEmpresa);
-        QFETCH(QString, fabrica);
-        QFETCH(QVariant, esperado);
-        const std::optional<QString> numero = numeroCaixa(1234, formato, imprimeEmpresa, fabrica);
-        QCOMPARE(numero.has_value(), esperado.isValid());
-        if (numero)
-            QCOMPARE(*numero, esperado.toString());
-    }
 
     // A box whose number cannot be made is not recorded: no box, and its error row names none.
     void semNumeroNaoGrava_data() { addEngineRows(); }
@@ -371,5 +319,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGravarCaixa)
-#include "tst_gravarcaixa.moc"
+QTEST_GUILESS_MAIN(TstRegistrarCaixa)
+#include "tst_registrarcaixa.moc"
