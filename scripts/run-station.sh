@@ -11,10 +11,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# What a station needs, and nothing more (no tests): the host, the module and the OPC library it loads, the plant
-# tool and the simulated devices.
-cmake --build build -j"$(nproc)" --target korva-host R40712_QX80346 korva_opc korva-db korva-sim-balanca \
-    korva-sim-leitor korva-sim-impressora
+# What the demo runs, and nothing more (no tests): the host, the module and the OPC library it loads, the plant
+# tool and every simulated device (the target korva-demo).
+cmake --build build -j"$(nproc)" --target korva-demo
 
 ./build/bin/korva-db init --demo --if-missing
 
@@ -76,7 +75,7 @@ if grep -q 'conveyors ready' "$conveyors_log"; then
     sed 's/^/  /' "$conveyors_log" >&2
 else
     cat "$conveyors_log" >&2
-    echo "The simulated conveyors did not start (ports 9101, 9103, 9104 taken?); lines 1, 3 and 4 run without them." >&2
+    echo "The simulated conveyors did not start (see above); lines 1, 3 and 4 run without them." >&2
 fi
 
 if [ -n "$plc" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The operator's scripts on a copy of the tree, with apt and the build tools replaced by stand-ins that record what
 # they are asked: install-deps waits, within its bound, for a package lock another installation holds, and fails at
-# once on anything else; run-station builds only what the station needs before it opens the station.
+# once on anything else; run-station builds only the demo's target before it opens the station.
 set -euo pipefail
 
 source_dir=$1
@@ -89,8 +89,6 @@ KORVA_FAKE_INSTALLED=1 QT_QPA_PLATFORM=offscreen bash "$tree/scripts/run-station
 build=$(grep -- '--build' "$work/cmake-calls" || true)
 station_opened() { [ "$status" -eq 0 ] && grep -q -- '--non-modal' "$work/host-calls"; }
 check "run-station opens the station" station_opened
-check "run-station builds the station's targets only" \
-    [ "$(echo "$build" | sed 's/.*--target //' | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')" \
-        = "R40712_QX80346 korva-db korva-host korva-sim-balanca korva-sim-impressora korva-sim-leitor korva_opc " ]
+check "run-station builds the demo's target only" [ "$(echo "$build" | sed 's/.*--target //')" = "korva-demo" ]
 
 [ "$failures" -eq 0 ]

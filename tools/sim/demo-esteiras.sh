@@ -14,6 +14,8 @@ set -euo pipefail
 bin="${1:-$(dirname "$0")/../../build/bin}"
 run="${XDG_RUNTIME_DIR:-/tmp}/korva-demo"
 mkdir -p "$run"
+source "$(dirname "$0")/demo-programas.sh"
+require_programs "$bin" korva-sim-aplipack korva-sim-torfresma korva-sim-wr
 
 pids=()
 cleanup() {

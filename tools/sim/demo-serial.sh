@@ -13,6 +13,8 @@ bin="${1:-$(dirname "$0")/../../build/bin}"
 run="${XDG_RUNTIME_DIR:-/tmp}/korva-demo"
 settings="${XDG_CONFIG_HOME:-$HOME/.config}/korva/station.ini"
 mkdir -p "$run" "$(dirname "$settings")"
+source "$(dirname "$0")/demo-programas.sh"
+require_programs "$bin" korva-sim-balanca korva-sim-leitor
 
 pids=()
 cleanup() {
