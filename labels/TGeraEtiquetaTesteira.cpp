@@ -141,9 +141,13 @@ void TGeraEtiquetaTesteira::produzirEtiquetas()
         AtualizarSaldoProducao();
 
         if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
-            ExibirConfirmacaoPesagem();
-            QThread::msleep(800);
-            OcultarConfirmacaoPesagem();
+            // The flash is for an operator at a confirmation panel; a job without one (the station's) has nobody
+            // to show it to, and its box is answered as soon as its label is at the printer.
+            if (etiqueta.pnlConfirmaPesagem) {
+                ExibirConfirmacaoPesagem();
+                QThread::msleep(800);
+                OcultarConfirmacaoPesagem();
+            }
         } else {
             etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
         }
