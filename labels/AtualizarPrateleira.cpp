@@ -89,6 +89,19 @@ QVariant escolherItem(const QString &tipo, double sequencialProduto, const QStri
     return item.next() ? item.value(0) : QVariant();
 }
 
+// Whether the kind has any free slot at all. The pick reads the shelves in two statements, so a slot another station
+// takes between them can make the pick come back empty while free slots remain.
+bool haItemLivre(const QString &tipo, double sequencialProduto, const QString &alias)
+{
+    db::Query livres(alias);
+    livres << "SELECT COUNT(*) FROM korva_pcp.prateleira p"
+           << "  JOIN korva_pcp.item_prateleira i ON i.numero_prateleira = p.numero_prateleira"
+           << " WHERE " + prateleiras(tipo) << "   AND i.id_lote_entrada IS NULL";
+    vincularProduto(livres, tipo, sequencialProduto);
+    livres.exec();
+    return livres.next() && livres.value(0).toLongLong() > 0;
+}
+
 // Takes the slot for the box unless another station took it first.
 bool tomarItem(const QVariant &item, const QVariant &caixa, const QString &alias)
 {
@@ -109,9 +122,13 @@ void colocarNaPrateleira(TGeraEtiquetaTesteira &job)
     const QVariant caixa = caixaDaEtiqueta(job);
     for (int tentativa = 0; tentativa < tentativasMaximas; ++tentativa) {
         const QVariant item = escolherItem(tipo, e.sequencialProduto, alias);
-        // No free slot: the box stays off the shelves.
-        if (item.isNull() || !item.isValid())
-            return;
+        if (item.isNull() || !item.isValid()) {
+            // No free slot: the box stays off the shelves.
+            if (!haItemLivre(tipo, e.sequencialProduto, alias))
+                return;
+            qCInfo(lcLabels) << "the shelves changed while a slot was picked; picking again";
+            continue;
+        }
         if (tomarItem(item, caixa, alias))
             return;
         qCInfo(lcLabels) << "shelf slot" << item.toLongLong() << "taken by another station; picking again";
