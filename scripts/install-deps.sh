@@ -14,7 +14,7 @@ packages=(
     libsqlite3-dev sqlite3 libcups2-dev
     cups-daemon cups-client
     postgresql postgresql-client libpq-dev
-    socat clang libclang-rt-dev
+    socat clang libclang-rt-dev ccache mold
     fonts-dejavu-core poppler-utils
 )
 
