@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// Box numbers: the one rule the reading thread (RegistrarCaixa) and the label job (NumerarCaixa) both number with.
+// Box numbers: the one rule the reading thread (InserirCaixa) and the label job (NumerarCaixa) both number with.
 // A box number does not depend on the machine that makes it: the separators are the plant's (Brazilian), never the
 // machine's locale.
 namespace korva::labels {

@@ -2,7 +2,7 @@
 
 #include "DadosCaixa.h"
 #include "GravaCaixa.h"
-#include "RegistrarCaixa.h"
+#include "InserirCaixa.h"
 #include "IdentificarCaixa.h"
 #include "ResolverOrdem.h"
 #include "SepararLote.h"
@@ -72,7 +72,7 @@ private:
             }
             return false;
         }
-        if (!passo(RegistrarCaixa(execucao, caixa, saida)))
+        if (!passo(InserirCaixa(execucao, caixa, saida)))
             return false;
         transacao.commit();
         gravada = true;

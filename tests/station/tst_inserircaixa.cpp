@@ -44,7 +44,7 @@ void caixasProduzidas(int quantas, double peso)
 
 } // namespace
 
-class TstRegistrarCaixa : public QObject
+class TstInserirCaixa : public QObject
 {
     Q_OBJECT
 
@@ -319,5 +319,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRegistrarCaixa)
-#include "tst_registrarcaixa.moc"
+QTEST_GUILESS_MAIN(TstInserirCaixa)
+#include "tst_inserircaixa.moc"

@@ -11,6 +11,6 @@ class SaidaCiclo;
 // Records a checked box inside its transaction: its id, movement species and number, the lot-entry row, the order
 // item closed when its quantity is produced, and the automatic-production row "Gerado Lote Entrada". A box whose
 // number cannot be generated is refused (ERROR_9999) and nothing of it stays.
-ErroCaixa RegistrarCaixa(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida);
+ErroCaixa InserirCaixa(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida);
 
 } // namespace korva::station

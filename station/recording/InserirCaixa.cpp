@@ -1,4 +1,4 @@
-#include "RegistrarCaixa.h"
+#include "InserirCaixa.h"
 
 #include "CommonRoutines.h"
 #include "DadosCaixa.h"
@@ -96,7 +96,7 @@ void Q_InsereLoteEntrada(const ExecucaoEstacao &execucao, const DadosCaixa &caix
 
 } // namespace
 
-ErroCaixa RegistrarCaixa(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida)
+ErroCaixa InserirCaixa(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida)
 {
     DadosCaixa::Gravacao &gravacao = caixa.gravacao;
     gravacao.vIdLoteEntrada = double(proximoIdLoteEntrada());
