@@ -162,6 +162,15 @@ NumeroDecimal NumeroDecimal::arredondado(int casas) const
     return numero;
 }
 
+NumeroDecimal NumeroDecimal::deslocado(int casas) const
+{
+    NumeroDecimal numero = *this;
+    if (m_finito && !m_digitos.isEmpty()) {
+        numero.m_ponto = int(qBound(qint64(-limiteExpoente), qint64(m_ponto) + casas, qint64(limiteExpoente)));
+    }
+    return numero;
+}
+
 QByteArray NumeroDecimal::parteInteira() const
 {
     const int inteiros = digitosInteiros();

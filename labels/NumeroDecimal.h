@@ -38,6 +38,8 @@ public:
     // Rounded half away from zero to `casas` places after the point (negative: to tens, hundreds...). The sign
     // is kept when the result is zero, as the original server printed "-0,00" for -0.001.
     NumeroDecimal arredondado(int casas) const;
+    // Multiplied by 10^casas (negative: divided).
+    NumeroDecimal deslocado(int casas) const;
     // Digits of the integer part, without leading zeros (empty for a value below one).
     QByteArray parteInteira() const;
     // Exactly `casas` digits after the point (the value is expected rounded to them).

@@ -16,7 +16,6 @@
 #include "TThreadLeitura.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
 
@@ -89,10 +88,7 @@ void criarObjetos()
     labels::instalarSaidasEtiquetaUi();
     labels::PoolEtiquetas::padrao().reabrir();
 
-    // Dates the module writes with the default format read day/month/four-digit year, whatever the
-    // machine's regional settings say.
-    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    QLocale::setDefault(locale);
+    labels::adotarFormatoModulo();
 }
 
 // The exports refuse to run on a module that is not loaded, with the reason.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormatoModulo.h"
+
 #include <QDateTime>
 #include <QPointer>
 
@@ -47,6 +49,6 @@ void LibExit();
 // The server's clock may lead or trail the station's by up to three hours, both ends included.
 bool relogioAceitavel(const QDateTime &servidor, const QDateTime &local);
 
-inline const QString shortDateFormat = QStringLiteral("dd/MM/yyyy");
+inline const QString shortDateFormat = labels::formatoDataCurta;
 
 } // namespace korva::module

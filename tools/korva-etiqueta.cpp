@@ -9,15 +9,27 @@
 //
 //   korva-etiqueta --layout 1 --porta /dev/usb/lp0 --registrar --produto 7 --peso 12.5 --pecas 3 --prateleira A
 //
+// --valida checks each label as a validated job does before printing it: the box's order (--ordem, --item),
+// lot (--lote), product (--produto), pieces (--pecas) and dates (--validade, --producao, dd/MM/yyyy):
+//
+//   korva-etiqueta --layout 3 --porta /dev/usb/lp0 --valida --ordem 101 --lote 1 --produto 1 --pecas 3 --peso 20
+//       --validade 31/12/2030
+//
+// Labels and messages write numbers and dates as the module does (Brazilian). The printer text device (TSPRN, and
+// PRN for a classic layout) prints through the station's window and is not offered here.
+//
 // Messages go to standard error; the exit code is 0 when the label was printed.
 
 #include "Aliases.h"
 #include "CommonRoutines.h"
 #include "Connection.h"
 #include "Error.h"
+#include "FormatoModulo.h"
 #include "MensagemEtiqueta.h"
 #include "PlantOptions.h"
 #include "PoolEtiquetas.h"
+#include "PortaImpressora.h"
+#include "Query.h"
 #include "Session.h"
 #include "TGeraEtiquetaTesteira.h"
 
@@ -28,10 +40,32 @@
 
 using namespace korva;
 
+namespace {
+
+// A date option in the module's short date format, at midnight; an invalid one when the text is not a date.
+QDateTime dataOpcao(const QString &texto)
+{
+    const QDate data = QDate::fromString(texto.trimmed(), labels::formatoDataCurta);
+    return data.isValid() ? QDateTime(data, QTime(0, 0)) : QDateTime();
+}
+
+// The order's item for the product; null when the order has none.
+QVariant itemDaOrdem(const QSqlDatabase &plant, qlonglong ordem, qlonglong produto)
+{
+    db::Query query(plant);
+    query << "SELECT id_item_tabela_pcp FROM korva_pcp.item_tabela_pcp"
+          << " WHERE id_tabela_pcp = :id_tabela_pcp AND sequencial_produto = :sequencial_produto";
+    query.bind(QStringLiteral("id_tabela_pcp"), ordem).bind(QStringLiteral("sequencial_produto"), produto).exec();
+    return query.next() ? QVariant(query.value(0).toLongLong()) : QVariant();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korva-etiqueta"));
+    labels::adotarFormatoModulo();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Prints one label job of a plant's layout."));
     parser.addHelpOption();
@@ -40,7 +74,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption caixa(
         QStringLiteral("caixa"), QStringLiteral("Box number (empty: a new one)."), QStringLiteral("number"));
     const QCommandLineOption porta(QStringLiteral("porta"),
-        QStringLiteral("Printer: port, device, host:port, GENERIC or TSPRN."), QStringLiteral("port"));
+        QStringLiteral("Printer: port, device, host:port or GENERIC."), QStringLiteral("port"));
     const QCommandLineOption quantidade(
         QStringLiteral("quantidade"), QStringLiteral("Labels to print."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption linha(QStringLiteral("linha"), QStringLiteral("Production line (box numbering)."),
@@ -55,7 +89,19 @@ int main(int argc, char *argv[])
     parser.addOptions({ layout, caixa, porta, quantidade, linha, idioma, empresa, spool, valida });
     const QCommandLineOption registrar(QStringLiteral("registrar"), QStringLiteral("Register each labelled box."));
     const QCommandLineOption produto(QStringLiteral("produto"),
-        QStringLiteral("Product (sequencial_produto) of the box."), QStringLiteral("id"), QStringLiteral("0"));
+        QStringLiteral("Product (sequencial_produto) of the box; its code is read from the plant."),
+        QStringLiteral("id"), QStringLiteral("0"));
+    const QCommandLineOption ordem(
+        QStringLiteral("ordem"), QStringLiteral("Production order (id_tabela_pcp) of the box."), QStringLiteral("id"));
+    const QCommandLineOption item(QStringLiteral("item"),
+        QStringLiteral("Order item (id_item_tabela_pcp); default: the order's item of the product."),
+        QStringLiteral("id"));
+    const QCommandLineOption lote(
+        QStringLiteral("lote"), QStringLiteral("Lot number (numero_lote) of the box."), QStringLiteral("number"));
+    const QCommandLineOption validade(
+        QStringLiteral("validade"), QStringLiteral("Expiry date (dd/MM/yyyy)."), QStringLiteral("date"));
+    const QCommandLineOption producao(QStringLiteral("producao"),
+        QStringLiteral("Production date (dd/MM/yyyy); default: now."), QStringLiteral("date"));
     const QCommandLineOption peso(
         QStringLiteral("peso"), QStringLiteral("Net weight in kg."), QStringLiteral("kg"), QStringLiteral("0"));
     const QCommandLineOption pecas(
@@ -68,11 +114,25 @@ int main(int argc, char *argv[])
         QStringLiteral("Second copy of the registered box with this id."), QStringLiteral("id"));
     const QCommandLineOption motivo(
         QStringLiteral("motivo"), QStringLiteral("Reason of the second copy."), QStringLiteral("id"));
-    parser.addOptions({ registrar, produto, peso, pecas, prateleira, loteAbate, segundaVia, motivo });
+    parser.addOptions({ registrar, produto, peso, pecas, prateleira, loteAbate, segundaVia, motivo, ordem, item, lote,
+        validade, producao });
     parser.process(app);
     if (!parser.isSet(layout) || !parser.isSet(porta)) {
         std::fprintf(stderr, "give --layout ID and --porta PORT (see --help)\n");
         return 2;
+    }
+    if (labels::InterpretarPorta(parser.value(porta), true).tipo == labels::TipoPorta::DispositivoTexto) {
+        std::fprintf(stderr,
+            "--porta %s prints through the station's window: give a port, device, host:port or GENERIC\n",
+            qPrintable(parser.value(porta)));
+        return 2;
+    }
+    for (const QCommandLineOption *opcao : { &validade, &producao }) {
+        if (parser.isSet(*opcao) && !dataOpcao(parser.value(*opcao)).isValid()) {
+            std::fprintf(stderr, "--%s takes a date dd/MM/yyyy, not %s\n", qPrintable(opcao->names().constFirst()),
+                qPrintable(parser.value(*opcao)));
+            return 2;
+        }
     }
 
     labels::instalarExibidorMensagem([](const labels::MensagemEtiqueta &mensagem) {
@@ -98,8 +158,24 @@ int main(int argc, char *argv[])
         etq.usaSpoolImpressora = parser.isSet(spool);
         etq.validaTesteira = parser.isSet(valida);
         etq.dataProducao = etq.dataImpressa = QDateTime::currentDateTime();
+        if (parser.isSet(producao))
+            etq.dataProducao = dataOpcao(parser.value(producao));
+        if (parser.isSet(validade))
+            etq.dataValidade = dataOpcao(parser.value(validade));
         etq.geraLoteEntrada = parser.isSet(registrar);
         etq.sequencialProduto = parser.value(produto).toDouble();
+        if (etq.sequencialProduto > 0)
+            etq.codigoProduto = db::BuscaValor(QStringLiteral("KORVA_VEN.PRODUTO"), QStringLiteral("CODIGO_PRODUTO"),
+                QStringLiteral("SEQUENCIAL_PRODUTO"), {}, qlonglong(etq.sequencialProduto))
+                                    .toString();
+        if (parser.isSet(ordem))
+            etq.idTabelaPcp = parser.value(ordem).toLongLong();
+        if (parser.isSet(item))
+            etq.idItemTabelaPcp = parser.value(item).toLongLong();
+        else if (parser.isSet(ordem))
+            etq.idItemTabelaPcp
+                = itemDaOrdem(plant, parser.value(ordem).toLongLong(), qlonglong(etq.sequencialProduto));
+        etq.numeroLote = parser.value(lote).toDouble();
         etq.pesoLiquido = parser.value(peso).toDouble();
         etq.qtdPC = parser.value(pecas).toInt();
         etq.nomeTerminal = db::NomeEstacao();

@@ -1,6 +1,6 @@
 // Feeds the format models arbitrary models and values, as a layout's FORMATO and a data column may hold anything:
 // they must format or refuse with korva::Error, never crash, hang or read out of bounds; and without FM a number
-// always takes the model's width.
+// always takes the model's width (TM, the shortest text, has none).
 
 #include "Error.h"
 #include "FormatoData.h"
@@ -56,10 +56,16 @@ void formatarNumero(FuzzedDataProvider &dados)
         if (!decimal)
             return;
         const QString saida = interpretado.formatar(*decimal);
+        const int largura = interpretado.largura();
+        // A scientific text with a three-digit exponent is one place wider; TM has no fixed width.
+        const int folga = saida.contains(u'E') ? 1 : 0;
         if (modelo.startsWith(QLatin1String("FM"), Qt::CaseInsensitive))
-            verificar(saida.size() <= interpretado.largura() && !saida.startsWith(u' ') && !saida.endsWith(u' '));
+            verificar(
+                (largura < 0 || saida.size() <= largura + folga) && !saida.startsWith(u' ') && !saida.endsWith(u' '));
+        else if (largura >= 0)
+            verificar(saida.size() == largura || saida.size() == largura + folga);
         else
-            verificar(saida.size() == interpretado.largura());
+            verificar(!saida.isEmpty() && !saida.contains(u' '));
         valorComoTexto(ValorCampo { TipoCampo::Numerico, valor });
     } catch (const Error &) { }
 }

@@ -124,6 +124,94 @@ private slots:
         QTest::newRow("not a number") << QVariant(QStringLiteral("NaN")) << "9D99"
                                       << "#####";
 
+        // B blanks an integer part of zero, and a zero altogether.
+        QTest::newRow("B zero") << QVariant(0) << "B9D99"
+                                << "     ";
+        QTest::newRow("B ignores 0 places") << QVariant(0.5) << "B0D99"
+                                            << "  ,50";
+        QTest::newRow("B non-zero") << QVariant(12.5) << "B999D9"
+                                    << "  12,5";
+        QTest::newRow("B FM zero is NULL") << QVariant(0) << "FMB999"
+                                           << "<NULL>";
+
+        // V multiplies by ten per digit after it.
+        QTest::newRow("V") << QVariant(12.345) << "999V99"
+                           << "  1235";
+        QTest::newRow("V negative") << QVariant(-1.5) << "9V9"
+                                    << "-15";
+        QTest::newRow("V overflow") << QVariant(10) << "9V9"
+                                    << "###";
+
+        // EEEE: one digit before the decimal character, a signed exponent of at least two digits.
+        QTest::newRow("EEEE") << QVariant(1234) << "9.9EEEE"
+                              << " 1.2E+03";
+        QTest::newRow("EEEE D") << QVariant(12345) << "99D99EEEE"
+                                << "  1,23E+04";
+        QTest::newRow("EEEE carries") << QVariant(99.96) << "9D9EEEE"
+                                      << " 1,0E+02";
+        QTest::newRow("EEEE small negative") << QVariant(-0.00012) << "9D99EEEE"
+                                             << "-1,20E-04";
+        QTest::newRow("EEEE zero") << QVariant(0) << "FM9D9EEEE"
+                                   << "0,0E+00";
+        QTest::newRow("EEEE three-digit exponent") << QVariant(1e200) << "9EEEE"
+                                                   << " 1E+200";
+
+        // X: hexadecimal of the rounded value, a blank for the sign; 0 fills, x writes lower case.
+        QTest::newRow("X") << QVariant(255) << "XXXX"
+                           << "   FF";
+        QTest::newRow("0X") << QVariant(255.4) << "0XXX"
+                            << " 00FF";
+        QTest::newRow("FMx") << QVariant(48879) << "FMxxxx"
+                             << "beef";
+        QTest::newRow("X overflow") << QVariant(256) << "XX"
+                                    << "###";
+        QTest::newRow("X big") << QVariant(qlonglong(1) << 62) << "FMXXXXXXXXXXXXXXXX"
+                               << "4000000000000000";
+
+        // RN: 1 to 3999 right-aligned in fifteen places.
+        QTest::newRow("RN") << QVariant(1994) << "RN"
+                            << "        MCMXCIV";
+        QTest::newRow("FMrn") << QVariant(3.6) << "FMrn"
+                              << "iv";
+        QTest::newRow("RN zero") << QVariant(0) << "RN"
+                                 << "###############";
+        QTest::newRow("RN 4000") << QVariant(4000) << "FMRN"
+                                 << "###############";
+
+        // TM: the shortest text, with the decimal comma.
+        QTest::newRow("TM") << QVariant(1234.5) << "TM"
+                            << "1234,5";
+        QTest::newRow("TM9 below one") << QVariant(-0.05) << "tm9"
+                                       << "-,05";
+        QTest::newRow("TM zero") << QVariant(0) << "TM"
+                                 << "0";
+        QTest::newRow("TME") << QVariant(1234.5) << "TME"
+                             << "1,2345E+03";
+        QTest::newRow("TM too long") << QVariant(1e70) << "TM"
+                                     << "1E+70";
+
+        // Currency: L and U the plant's real ("R$") in ten places, C its ISO code, $ itself; inside the sign.
+        QTest::newRow("L") << QVariant(1234.5) << "L9G999D99"
+                           << "         R$1.234,50";
+        QTest::newRow("FML negative") << QVariant(-3) << "FML90D00"
+                                      << "-R$3,00";
+        QTest::newRow("trailing L") << QVariant(12) << "FM999L"
+                                    << "12R$";
+        QTest::newRow("U") << QVariant(7) << "FMU9"
+                           << "R$7";
+        QTest::newRow("C") << QVariant(7) << "C99"
+                           << "  BRL7";
+        QTest::newRow("$") << QVariant(12) << "$9999"
+                           << "   $12";
+        QTest::newRow("$ negative") << QVariant(-12) << "$9999"
+                                    << "  -$12";
+        QTest::newRow("$ inside") << QVariant(12) << "99$99"
+                                  << "   $12";
+        QTest::newRow("S $") << QVariant(12) << "FMS$99"
+                             << "+$12";
+        QTest::newRow("$ PR") << QVariant(-12) << "$99PR"
+                              << "<$12>";
+
         // NULL: a NULL or empty value or model gives NULL.
         QTest::newRow("NULL value") << QVariant() << "9D99"
                                     << "<NULL>";
@@ -143,10 +231,12 @@ private slots:
     {
         QTest::addColumn<QVariant>("valor");
         QTest::addColumn<QString>("modelo");
-        for (const char *modelo : { "9X99", "$999", "99D99D9", "9.99D", ",999", "9D9G9", "MI999", "S999MI", "99FM",
-                 "B999", "9EEEE", "D", "9 9" })
+        for (const char *modelo : { "9X99", "X9", "XXD", "99D99D9", "9.99D", ",999", "9D9G9", "MI999", "S999MI", "99FM",
+                 "D", "9 9", "9D9V9", "9V9D9", "9V9G", "9G9EEEE", "9V9EEEE", "EEEE", "D9EEEE", "9EEEES9", "9MIL", "$$9",
+                 "L9L", "9L9", "LC9", "RN9", "9RN", "TM99", "9TM", "TMX", "FMFM9", "BB9" })
             QTest::newRow(modelo) << QVariant(1) << QString::fromLatin1(modelo);
         QTest::newRow("text that is no number") << QVariant(QStringLiteral("12a")) << "999";
+        QTest::newRow("negative hexadecimal") << QVariant(-1) << "XX";
     }
     void numeroRecusado()
     {
@@ -201,6 +291,60 @@ private slots:
         QTest::newRow("February") << QVariant(QDate(2024, 2, 1)) << "Month|"
                                   << "Fevereiro|";
 
+        // Days, weeks, quarters and the Julian day: 5 March 2024 is a Tuesday, day 65, in ISO week 10.
+        QTest::newRow("DDD D Q") << terca << "DDD D Q"
+                                 << "065 3 1";
+        QTest::newRow("FMDDD") << QVariant(QDate(2024, 1, 9)) << "FMDDD"
+                               << "9";
+        QTest::newRow("D Sunday first") << QVariant(QDate(2024, 3, 10)) << "D"
+                                        << "1";
+        QTest::newRow("W WW IW") << terca << "W WW IW"
+                                 << "1 10 10";
+        QTest::newRow("ISO year across New Year") << QVariant(QDate(2021, 1, 3)) << "IYYY-IW IYY IY I YYYY-WW"
+                                                  << "2020-53 020 20 0 2021-01";
+        QTest::newRow("J") << terca << "J"
+                           << "2460375";
+        QTest::newRow("CC SCC") << QVariant(QDate(2000, 6, 1)) << "CC SCC FMSCC"
+                                << "20  20 20";
+        QTest::newRow("SYYYY Y,YYY") << terca << "SYYYY|Y,YYY"
+                                     << " 2024|2,024";
+        QTest::newRow("SSSSS") << terca << "SSSSS"
+                               << "50829";
+
+        // AM and PM name the meridian of the time, whichever is written; the era is the Portuguese one.
+        QTest::newRow("AM in the afternoon") << terca << "HH:MI AM"
+                                             << "02:07 PM";
+        QTest::newRow("P.M. in the morning") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(9, 0))) << "HH p.m."
+                                             << "09 a.m.";
+        QTest::newRow("AD B.C. E") << terca << "AD B.C. e"
+                                   << "DC D.C. dc";
+        QTest::newRow("RM") << terca << "RM|rm|FMRm"
+                            << "III |iii |Iii";
+
+        // Suffixes, in English as the server wrote them.
+        QTest::newRow("DDTH") << terca << "DDTH FMDDth"
+                              << "05TH 5th";
+        QTest::newRow("ordinals 11 to 13") << QVariant(QDate(2024, 3, 12)) << "DDTH DDDTH"
+                                           << "12TH 072ND";
+        QTest::newRow("DDSP Ddspth") << QVariant(QDate(2024, 3, 21)) << "DDSP|Ddspth|ddthsp"
+                                     << "TWENTY-ONE|Twenty-First|twenty-first";
+        QTest::newRow("YYYYSP") << terca << "YYYYSP"
+                                << "TWO THOUSAND TWENTY-FOUR";
+        QTest::newRow("YEAR") << terca << "YEAR|Year"
+                              << "TWENTY TWENTY-FOUR|Twenty Twenty-Four";
+        QTest::newRow("YEAR round") << QVariant(QDate(1900, 1, 1)) << "YEAR|SYEAR"
+                                    << "NINETEEN HUNDRED| NINETEEN HUNDRED";
+        QTest::newRow("YEAR 2005") << QVariant(QDate(2005, 1, 1)) << "FMSYEAR"
+                                   << "TWO THOUSAND FIVE";
+
+        // The plant's short and long forms; X, FX.
+        QTest::newRow("DS TS") << terca << "DS TS"
+                               << "05/03/2024 14:07:09";
+        QTest::newRow("DL") << terca << "DL"
+                            << "Terça-Feira, 5 de Março de 2024";
+        QTest::newRow("X FX") << terca << "FXHH24:MI:SSX"
+                              << "14:07:09,";
+
         // SQLite hands dates back as text.
         QTest::newRow("date as text") << QVariant(QStringLiteral("2024-03-05 14:07:09.000")) << "DD/MM/YY HH24"
                                       << "05/03/24 14";
@@ -219,8 +363,8 @@ private slots:
     void dataRecusada()
     {
         const QVariant momento(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
-        for (const char *modelo :
-            { "DD/MM/YYYY AM", "Q", "D", "DDD", "WW", "DD \"de", "DD1", "YYYY-MM-DD\"T\"HH24:MI:SSXFF" })
+        for (const char *modelo : { "DD \"de", "DD1", "YYYY-MM-DD\"T\"HH24:MI:SSXFF", "HH24:MI TZH", "TZR", "DAYTH",
+                 "DS/TS", "DL YYYY", "K" })
             QVERIFY_THROWS_EXCEPTION(Error, toCharData(momento, QString::fromLatin1(modelo)));
         QVERIFY_THROWS_EXCEPTION(Error, toCharData(QStringLiteral("ontem"), QStringLiteral("DD")));
     }

@@ -70,6 +70,13 @@ private slots:
         QTest::newRow("date") << "V" << QVariant("DATA") << QVariant("\" \"DD/MM/YY") << QVariant(10) << TipoCampo::Data
                               << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)))
                               << QStringList { " 05/03/24 ", "05/03/24", " 05/03/24", "05/03/24" };
+        // The pack code of day-of-year dating, and a price in the plant's currency.
+        QTest::newRow("pack code") << "V" << QVariant("DATA") << QVariant("\"L\"YYDDD") << QVariant(8)
+                                   << TipoCampo::Data << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)))
+                                   << QStringList { "L24065  ", "L24065", "L24065", "L24065" };
+        QTest::newRow("price") << "V" << QVariant("PRECO") << QVariant("FML990D00") << QVariant(9)
+                               << TipoCampo::Numerico << QVariant(12.5)
+                               << QStringList { "R$12,50  ", "R$12,50", "R$12,50", "R$12,50" };
         QTest::newRow("text cut to width")
             << "V" << QVariant("PRODUTO") << QVariant() << QVariant(8) << TipoCampo::Texto << QVariant("  Picanha  ")
             << QStringList { "  Picanh", "Picanha", "  Picanha  ", "Picanha" };

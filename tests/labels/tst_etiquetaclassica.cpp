@@ -336,7 +336,7 @@ private slots:
 
         QTest::newRow("database error") << "SELECT c.numero AS PESO FROM korva.tabela_inexistente c" << simples << 1
                                         << "" << 1 << servidor;
-        const QList<RegistroClassico> modeloRecusado { { 0, { { "V", "PRODUCAO", "DD/XX" } } } };
+        const QList<RegistroClassico> modeloRecusado { { 0, { { "V", "PRODUCAO", "DD/FF" } } } };
         QTest::newRow("value the model refuses") << dados << modeloRecusado << 1 << "" << 1 << servidor;
 
         const QStringList portaFalhou { QStringLiteral(

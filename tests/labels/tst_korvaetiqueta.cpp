@@ -126,18 +126,53 @@ private slots:
             QString::fromUtf8(texto), 10000);
     }
 
-    // --valida runs the job's validation: a label without a production order is refused and nothing is printed.
-    void validatedJobRefusesTheLabel()
+    // --valida runs the job's validation with the box's order, lot, product, pieces and dates (dd/MM/yyyy, as the
+    // module writes them): a complete box prints, a box the rules refuse prints nothing and says why. The printer
+    // text device, which needs the station's window, is refused before anything runs.
+    void validatedJob_data()
     {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<int>("codigoEsperado");
+        QTest::addColumn<QString>("mensagem");
+
+        const QString validade = QDate::currentDate().addYears(1).toString(QStringLiteral("dd/MM/yyyy"));
+        const QStringList caixa { "--valida", "--ordem", "101", "--lote", "1", "--produto", "1", "--pecas", "3",
+            "--peso", "20" };
+        QTest::newRow("complete box") << caixa + QStringList { "--validade", validade } << 0 << QString();
+        QTest::newRow("order's item given")
+            << caixa + QStringList { "--item", "1011", "--validade", validade } << 0 << QString();
+        QTest::newRow("no order") << QStringList { "--valida" } << 1
+                                  << QStringLiteral("Ordem de Produção não informada!");
+        QTest::newRow("no lot") << QStringList { "--valida", "--ordem", "101", "--produto", "1", "--pecas", "3",
+            "--validade", validade }
+                                << 1 << QStringLiteral("Informe o Lote!");
+        QTest::newRow("expired") << caixa + QStringList { "--validade", "01/02/2020" } << 1
+                                 << QStringLiteral("Data de Validade(01/02/2020) inválida!!");
+        QTest::newRow("no expiry") << caixa << 1 << QStringLiteral("Data de Validade() inválida!!");
+        QTest::newRow("date not dd/MM/yyyy") << caixa + QStringList { "--validade", "2030-12-31" } << 2
+                                             << QStringLiteral("--validade takes a date dd/MM/yyyy, not 2030-12-31");
+        QTest::newRow("TSPRN") << QStringList { "--porta", "TSPRN" } << 2
+                               << QStringLiteral("--porta TSPRN prints through the station's window");
+    }
+    void validatedJob()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(int, codigoEsperado);
+        QFETCH(QString, mensagem);
         const QString porta = pasta.filePath(QStringLiteral("valida-%1.prn").arg(QTest::currentDataTag()));
+        QStringList opcoes { QStringLiteral("--layout"), QStringLiteral("3"), QStringLiteral("--caixa"),
+            QStringLiteral("10001"), QStringLiteral("--porta"), porta };
         QString saida;
-        const int codigo
-            = etiqueta({ QStringLiteral("--layout"), QStringLiteral("3"), QStringLiteral("--caixa"),
-                           QStringLiteral("10001"), QStringLiteral("--porta"), porta, QStringLiteral("--valida") },
-                saida);
-        QCOMPARE(codigo, 1);
-        QVERIFY2(saida.contains(QStringLiteral("Ordem de Produção não informada!")), qPrintable(saida));
-        QVERIFY(!QFile::exists(porta));
+        const int codigo = etiqueta(opcoes + argumentos, saida);
+        QVERIFY2(codigo == codigoEsperado, qPrintable(saida));
+        QVERIFY2(saida.contains(mensagem), qPrintable(saida));
+        if (codigoEsperado == 0) {
+            QFile impresso(porta);
+            QVERIFY(impresso.open(QIODevice::ReadOnly));
+            QCOMPARE(impresso.readAll(), esperado());
+        } else {
+            QVERIFY(!QFile::exists(porta));
+        }
     }
 
     // A box registered with its slaughter lots and placed on a loose shelf, then a second copy of it.
