@@ -47,9 +47,10 @@ QString controleProducao(const char *situacoes)
         + QString::fromLatin1(situacoes) + QStringLiteral(")))");
 }
 
-// Our shift routine answers 1 when the line may produce the order now and Null otherwise.
+// The shift routine answers 0 for an order the line may not produce now; a plant's own routine may answer Null
+// for a visible one.
 const char *const visivelNoTurno
-    = "COALESCE(pkg_linha_producao_visualizaopturno(t.id_tabela_pcp, :linha_turno, 'I'), 0) = 1";
+    = "COALESCE(pkg_linha_producao_visualizaopturno(t.id_tabela_pcp, :linha_turno, 'I'), 1) = 1";
 
 OrdemCandidata candidata(const QSqlRecord &r)
 {
