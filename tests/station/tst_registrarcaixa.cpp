@@ -83,8 +83,8 @@ private slots:
         QVERIFY(estacao.saida.logs().contains(QStringLiteral("Gerado Numero Caixa:")));
     }
 
-    // The item is closed when the box that reaches its quantity (without its tolerance) is recorded, and no box
-    // goes to it afterwards.
+    // The item is closed when the box that reaches its quantity increased by its tolerance (5 %) is recorded, and no
+    // box goes to it afterwards.
     void itemConcluido_data()
     {
         QTest::addColumn<int>("engine");
@@ -94,10 +94,10 @@ private slots:
         QTest::addColumn<double>("pesoAnterior");
         QTest::addColumn<QString>("situacao");
         const QList<std::tuple<const char *, QString, double, int, double, QString>> casos {
-            { "units: 100 of 100", QStringLiteral("U"), 100, 99, 1, QStringLiteral("C") },
-            { "units: 99 of 100", QStringLiteral("U"), 100, 98, 1, QStringLiteral("A") },
-            { "weight: 40 kg of 40", QStringLiteral("P"), 40, 39, 1, QStringLiteral("C") },
-            { "weight: 1 g short of 40.001 kg", QStringLiteral("P"), 40.001, 39, 1, QStringLiteral("A") },
+            { "units: 105 of 100 + 5 %", QStringLiteral("U"), 100, 104, 1, QStringLiteral("C") },
+            { "units: 100 of 100 + 5 %, within the tolerance", QStringLiteral("U"), 100, 99, 1, QStringLiteral("A") },
+            { "weight: 42 kg of 40 + 5 %", QStringLiteral("P"), 40, 41, 1, QStringLiteral("C") },
+            { "weight: 1 g short of 42.001 kg", QStringLiteral("P"), 40.001, 41, 1, QStringLiteral("A") },
         };
         for (const auto &[nome, engine] : motores())
             for (const auto &[caso, unidade, quantidade, anteriores, peso, situacao] : casos)
