@@ -373,8 +373,8 @@ void Q_AlteraPreEtiqueta(
 }
 
 // Whether the placed box is a sample, by the first rule that applies: the lot's first box, the box that fills it,
-// a lot (as last read, before this box) about to complete the order, a drawn position. With sampling on and none
-// of these, the box is refused for a collection it does not take.
+// a lot (as last read, before this box) about to complete the order, a drawn position. A box none of these takes
+// is no sample and is recorded.
 ErroCaixa decidirAmostra(
     const DestinoOP &destino, DadosCaixa::Lote &lote, const AmostrasLote &amostras, double pesoLoteAntes)
 {
@@ -388,8 +388,6 @@ ErroCaixa decidirAmostra(
         lote.amostra = true;
     else if (destino.COLETA_ALEATORIA_CAIXA_LOTE == 1)
         lote.amostra = amostras.idLote == lote.idLoteSeparacao && amostras.posicoes.contains(lote.sequenciaEtiqueta);
-    else
-        return Erros::ERROR_0018;
     return lote.amostra ? Erros::ERROR_0020 : ErroCaixa();
 }
 

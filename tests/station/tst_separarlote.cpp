@@ -396,29 +396,28 @@ private slots:
         QCOMPARE(caixasGravadas(), 6);
     }
 
-    // Sampling without a rule that takes the box refuses it for collection after placing it; read again, it
-    // keeps its place and its weight counts once, recorded once sampling lets it go.
-    void lidaDeNovoContaUmaVez_data() { addEngineRows(); }
-    void lidaDeNovoContaUmaVez()
+    // Sampling on without random sampling: a box that is neither the lot's first nor its last nor completes the
+    // item is no sample and is recorded; read again, it is a used box and its weight stays counted once.
+    void semRegraNaoEhAmostra_data() { addEngineRows(); }
+    void semRegraNaoEhAmostra()
     {
         QFETCH(int, engine);
         const auto plant = plantaDeCaixas(db::Engine(engine));
         QVERIFY(plant);
         destinoComLotes({ .maximoKg = 100, .primeira = 0, .aleatoria = 0 });
         EstacaoSincrona estacao;
-        QCOMPARE(estacao.ler(caixaDe1Kg(1001)).vERRO, Erros::ERROR_0018);
-        QCOMPARE(estacao.ler(leitura(123, 1001, 12, QStringLiteral("950"))).vERRO, Erros::ERROR_0018);
-        QCOMPARE(inteiro(preEtiqueta(1001), "sequencia_etiqueta"), 1);
-        QCOMPARE(numero(preEtiqueta(1001), "peso_liquido"), 0.95);
-        QCOMPARE(numero(lotes().first(), "peso_produzido"), 0.95);
-        executar(QStringLiteral("UPDATE korva_pec.destino_abate SET utiliza_coleta_lote = 0"));
-        QVERIFY(estacao.ler(caixaDe1Kg(1001)).vERRO.vazio());
-        QVERIFY(estacao.ler(caixaDe1Kg(1002)).vERRO.vazio());
+        for (const qint64 pre : { 1001, 1002 }) {
+            const DadosCaixa caixa = estacao.ler(caixaDe1Kg(pre));
+            QVERIFY2(caixa.vERRO.vazio(), qPrintable(caixa.vERRO.texto));
+            QVERIFY(caixa.lote.separa);
+            QCOMPARE(preEtiqueta(pre).value(QStringLiteral("amostra")).toString(), QStringLiteral("N"));
+        }
+        QCOMPARE(caixasGravadas(), 2);
+        QCOMPARE(estacao.ler(caixaDe1Kg(1001)).vERRO, Erros::ERROR_0005);
         QCOMPARE(lotes().size(), 1);
         QCOMPARE(numero(lotes().first(), "peso_produzido"), 2.0);
         QCOMPARE(inteiro(preEtiqueta(1001), "sequencia_etiqueta"), 1);
         QCOMPARE(inteiro(preEtiqueta(1002), "sequencia_etiqueta"), 2);
-        QCOMPARE(caixasGravadas(), 2);
     }
 
     // A failure while recording undoes the box's lot and pre-label writes with the box.
