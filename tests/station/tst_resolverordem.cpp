@@ -285,6 +285,29 @@ private slots:
         QCOMPARE(caixa.ordem.numero_op, QString::number(Caixas::OrdemDoDia));
     }
 
+    // A destination lookup that fails leaves piece control and slaughter-date production off, and the box is
+    // recorded in the same transaction (on PostgreSQL the failed statement must not abort it).
+    void destinoIlegivel_data() { addEngineRows(); }
+    void destinoIlegivel()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const auto reabrir = qScopeGuard([this] { m_plant.reset(); }); // the next case gets the column back
+        executar(QStringLiteral("UPDATE korva_pec.destino_abate SET utiliza_controle_peca = 1"));
+        executar(QStringLiteral("ALTER TABLE korva_pec.destino_abate RENAME COLUMN data_producao_data_abate"
+                                " TO data_producao_abate_renomeada"));
+        EstacaoSincrona estacao;
+        const DadosCaixa caixa = estacao.ler(leitura(123, 1001, 12, QStringLiteral("950")));
+        QVERIFY2(caixa.vERRO.vazio(), qPrintable(caixa.vERRO.texto));
+        QVERIFY(!caixa.ordem.utilizaControlePC);
+        QVERIFY(!caixa.ordem.DataProducaoDataAbate);
+        QCOMPARE(linha(QStringLiteral("SELECT id_tabela_pcp FROM korva_pcp.lote_entrada WHERE id_lote_entrada = :id"),
+                     { { QStringLiteral("id"), qint64(caixa.gravacao.vIdLoteEntrada) } })
+                     .value(QStringLiteral("id_tabela_pcp"))
+                     .toLongLong(),
+            qint64(Caixas::OrdemDoDia));
+    }
+
     // The production day turns at the company's day start, compared as "HH:mm".
     void diaDeProducao_data()
     {
