@@ -106,7 +106,8 @@ private:
     {
         double restante = 0;
         try {
-            restante = QUANTIDADE_PC_RESTANTE(m_etq.codigoProduto, m_etq.idItemTabelaPcp, m_job.alias());
+            restante = QUANTIDADE_PC_RESTANTE(
+                m_etq.codigoProduto, m_etq.idItemTabelaPcp, PesagensDesossa::Todas, m_job.alias());
         } catch (const DatabaseError &) {
             m_job.validouEtq = false;
             return;

@@ -17,7 +17,7 @@ struct ItemDaOrdem
     bool comPedido = false;
     qint64 produto = 0;
     QVariant grupo;
-    double fator = 1;
+    double fator = 0;
 };
 
 std::optional<ItemDaOrdem> itemDaOrdem(const QString &codigoProduto, qint64 item, const QString &alias)
@@ -40,9 +40,8 @@ std::optional<ItemDaOrdem> itemDaOrdem(const QString &codigoProduto, qint64 item
     dados.produto = query.value(QStringLiteral("sequencial_produto")).toLongLong();
     if (!query.isNull(QStringLiteral("id_grupo_produto")))
         dados.grupo = query.value(QStringLiteral("id_grupo_produto")).toLongLong();
-    // An item without a factor boxes one piece per head rather than failing every box.
-    const double fator = query.value(QStringLiteral("fator_rastreabilidade_desossa")).toDouble();
-    dados.fator = fator > 0 ? fator : 1;
+    // Null reads as 0: an item without a usable factor allows no pieces.
+    dados.fator = query.value(QStringLiteral("fator_rastreabilidade_desossa")).toDouble();
     return dados;
 }
 
@@ -59,12 +58,13 @@ double duasCasas(double valor)
 
 } // namespace
 
-double QUANTIDADE_PC_RESTANTE(const QString &codigoProduto, const QVariant &item, const QString &alias)
+double QUANTIDADE_PC_RESTANTE(
+    const QString &codigoProduto, const QVariant &item, PesagensDesossa pesagens, const QString &alias)
 {
     if (item.isNull())
         return 0;
     const std::optional<ItemDaOrdem> dados = itemDaOrdem(codigoProduto, item.toLongLong(), alias);
-    if (!dados)
+    if (!dados || !(dados->fator > 0))
         return 0;
 
     db::Query query(alias);
@@ -72,7 +72,15 @@ double QUANTIDADE_PC_RESTANTE(const QString &codigoProduto, const QVariant &item
           << "          FROM korva_pec.pesagem_desossa pd"
           << "          JOIN korva_pcp.ordem_producao op ON op.id_ordem_producao = pd.id_ordem_producao"
           << "          JOIN korva_pcp.linha_producao lp ON lp.id_linha_producao = op.id_linha_producao"
-          << "         WHERE op.id_tabela_pcp = :ordem_desossa AND lp.tipo_processo = 'D') AS desossa,"
+          << "         WHERE op.id_tabela_pcp = :ordem_desossa AND lp.tipo_processo = 'D'"
+          << "           AND (:todas_pesagens = 1"
+          << "             OR pd.sequencial_produto IN (SELECT pm.sequencial_produto"
+          << "                                            FROM korva_ven.produto pm"
+          << "                                            JOIN korva_pcp.familia_materia_prima fm"
+          << "                                              ON fm.id_material = pm.id_material"
+          << "                                            JOIN korva_ven.grupo_produto g"
+          << "                                              ON g.id_familia_produto = fm.id_familia_produto"
+          << "                                           WHERE g.id_grupo_produto = :grupo_desossa))) AS desossa,"
           // The item's carcasses whose classification its sales order's destination takes.
           << "       (SELECT COUNT(*)"
           << "          FROM korva_pec.registro_abate ra"
@@ -131,6 +139,8 @@ double QUANTIDADE_PC_RESTANTE(const QString &codigoProduto, const QVariant &item
     const QVariant fim = dia.isValid() ? QVariant(dia.addDays(1).startOfDay()) : semDia;
     const QVariant grupo = dados->grupo.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : dados->grupo;
     query.bind(QStringLiteral("ordem_desossa"), dados->ordem)
+        .bind(QStringLiteral("todas_pesagens"), pesagens == PesagensDesossa::Todas ? 1 : 0)
+        .bind(QStringLiteral("grupo_desossa"), grupo)
         .bind(QStringLiteral("empresa_item"), dados->empresa)
         .bind(QStringLiteral("dia_item"), inicio)
         .bind(QStringLiteral("dia_seguinte_item"), fim)

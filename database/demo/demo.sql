@@ -365,7 +365,8 @@ INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao,
 INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
                                     data_criacao, amostra) VALUES (50004, '0050004', 5, 5, 105, :agora, 'N');
 
--- A stock of free pre-labels on every line: N0101 to N0300, of the line's first product and order.
+-- A stock of free pre-labels on every line: N0101 to N0300, of the line's first product and order; on line 5, of the
+-- products its documented boxes read: 50101 to 50200 of product 1002, 50201 to 50300 of product 1005.
 WITH RECURSIVE n(i) AS (SELECT 101 FROM dual UNION ALL SELECT i + 1 FROM n WHERE i < 300)
 INSERT INTO korva_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, sequencial_produto, id_tabela_pcp,
                                     data_criacao, amostra)
@@ -374,7 +375,10 @@ SELECT l.id_linha_producao * 10000 + n.i, '00' || CAST(l.id_linha_producao * 100
   FROM n
   JOIN korva_pcp.linha_producao l ON l.id_linha_producao BETWEEN 1 AND 5
   JOIN korva_pcp.tabela_pcp t ON t.id_tabela_pcp = 100 + l.id_linha_producao
-  JOIN korva_pcp.item_tabela_pcp it ON it.id_tabela_pcp = t.id_tabela_pcp AND it.prioridade_producao = 1;
+  JOIN korva_pcp.item_tabela_pcp it
+    ON it.id_tabela_pcp = t.id_tabela_pcp
+   AND ((l.id_linha_producao <> 5 AND it.prioridade_producao = 1)
+     OR (l.id_linha_producao = 5 AND it.sequencial_produto = CASE WHEN n.i <= 200 THEN 2 ELSE 5 END));
 
 -- ---------------------------------------------------------------------------------------------------------------
 -- This station's peripherals, one row per company

@@ -295,7 +295,7 @@ void visualizaOpTurno(sqlite3_context *ctx, int, sqlite3_value **argv)
                 return;
             }
         }
-        setResult(ctx, QVariant());
+        setResult(ctx, 0);
     });
 }
 

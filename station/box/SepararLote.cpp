@@ -148,15 +148,15 @@ std::optional<LoteSeparacao> Q_LoteSeparacao(const QDate &dia, qint64 produto, q
     return lote;
 }
 
-// The pre-labels already in a lot (Q_PreEtiqueta and Q_PreEtiquetaQtdAmostra), leaving out the box's own.
+// The order's pre-labels already in a lot (Q_PreEtiqueta) and the lot's samples (Q_PreEtiquetaQtdAmostra), leaving
+// out the box's own. Another order's boxes in the lot are not this order's figures: an order with none there has
+// no lot to continue.
 struct PreEtiquetasLote
 {
     double TOTAL_PESO_LIQUIDO = 0;
-    // The part of it that belongs to the box's order.
-    double PESO_LIQUIDO_ORDEM = 0;
     int ULTIMA_SEQUENCIA = 0;
     double MEDIA_PESO_LIQUIDO = 0;
-    // Creation of the lot's newest pre-label; invalid when the lot has none.
+    // Creation of the order's newest pre-label in the lot; invalid when it has none there.
     QDateTime DATA_CRIACAO;
     int QTD_AMOSTRAS = 0;
 };
@@ -169,18 +169,21 @@ PreEtiquetasLote Q_PreEtiqueta(qint64 lote, qint64 exceto, qint64 ordem)
     db::Query query;
     query << "SELECT SUM(pe.peso_liquido) AS total_peso_liquido, MAX(pe.sequencia_etiqueta) AS ultima_sequencia,"
           << "       ROUND(AVG(pe.peso_liquido), 2) AS media_peso_liquido, MAX(pe.data_criacao) AS data_criacao,"
-          << "       SUM(CASE WHEN pe.amostra = 'S' THEN 1 ELSE 0 END) AS qtd_amostras,"
-          << "       SUM(CASE WHEN pe.id_tabela_pcp = :id_tabela_pcp THEN pe.peso_liquido ELSE 0 END) AS peso_ordem"
+          << "       (SELECT COUNT(*) FROM korva_pcp.pre_etiqueta a"
+          << "         WHERE a.id_lote_separacao = :id_lote_amostras AND a.amostra = 'S'"
+          << "           AND a.id_pre_etiqueta <> :id_pre_etiqueta_amostras) AS qtd_amostras"
           << "  FROM korva_pcp.pre_etiqueta pe"
-          << " WHERE pe.id_lote_separacao = :id_lote_separacao AND pe.id_pre_etiqueta <> :id_pre_etiqueta";
+          << " WHERE pe.id_lote_separacao = :id_lote_separacao AND pe.id_pre_etiqueta <> :id_pre_etiqueta"
+          << "   AND pe.id_tabela_pcp = :id_tabela_pcp";
     query.bind(QStringLiteral("id_lote_separacao"), lote)
         .bind(QStringLiteral("id_pre_etiqueta"), exceto)
         .bind(QStringLiteral("id_tabela_pcp"), ordem)
+        .bind(QStringLiteral("id_lote_amostras"), lote)
+        .bind(QStringLiteral("id_pre_etiqueta_amostras"), exceto)
         .exec();
     if (!query.next())
         return resultado;
     resultado.TOTAL_PESO_LIQUIDO = query.value(QStringLiteral("total_peso_liquido")).toDouble();
-    resultado.PESO_LIQUIDO_ORDEM = query.value(QStringLiteral("peso_ordem")).toDouble();
     resultado.ULTIMA_SEQUENCIA = query.value(QStringLiteral("ultima_sequencia")).toInt();
     resultado.MEDIA_PESO_LIQUIDO = query.value(QStringLiteral("media_peso_liquido")).toDouble();
     resultado.DATA_CRIACAO = query.dateTime(QStringLiteral("data_criacao"));
@@ -263,9 +266,7 @@ QList<OrdemAtiva> Q_BuscaOPAtiva(qint64 produto, qint64 linha, const DestinoOP &
     return ordens;
 }
 
-// The order may take the box's weight, and no other started order of the destination waits to be finished. The
-// order's weight in the current lot is its own: an order starting while another's lot is current is not measured
-// against that order's boxes.
+// The order may take the box's weight, and no other started order of the destination waits to be finished.
 ErroCaixa controleDaOrdem(const DadosCaixa &caixa, const DestinoOP &destino, qint64 ordem, bool haLote,
     double pesoDaOrdem, double media, const QDate &dia)
 {
@@ -373,8 +374,8 @@ void Q_AlteraPreEtiqueta(
 }
 
 // Whether the placed box is a sample, by the first rule that applies: the lot's first box, the box that fills it,
-// a lot (as last read, before this box) about to complete the order, a drawn position. With sampling on and none
-// of these, the box is refused for a collection it does not take.
+// a lot (as last read, before this box) about to complete the order, a drawn position. A box none of these takes
+// is no sample and is recorded.
 ErroCaixa decidirAmostra(
     const DestinoOP &destino, DadosCaixa::Lote &lote, const AmostrasLote &amostras, double pesoLoteAntes)
 {
@@ -388,8 +389,6 @@ ErroCaixa decidirAmostra(
         lote.amostra = true;
     else if (destino.COLETA_ALEATORIA_CAIXA_LOTE == 1)
         lote.amostra = amostras.idLote == lote.idLoteSeparacao && amostras.posicoes.contains(lote.sequenciaEtiqueta);
-    else
-        return Erros::ERROR_0018;
     return lote.amostra ? Erros::ERROR_0020 : ErroCaixa();
 }
 
@@ -472,11 +471,12 @@ ErroCaixa SepararLote(const ExecucaoEstacao &, DadosCaixa &caixa, SaidaCiclo &, 
     } else {
         if (destino.CONTROLE_LOTE_POR_OP == 1) {
             const ErroCaixa erro
-                = controleDaOrdem(caixa, destino, ordem, atual.has_value(), etiquetas.PESO_LIQUIDO_ORDEM, media, dia);
+                = controleDaOrdem(caixa, destino, ordem, atual.has_value(), etiquetas.TOTAL_PESO_LIQUIDO, media, dia);
             if (!erro.vazio())
                 return erro;
         }
-        // Days since the lot's newest box; a lot without one has waited forever.
+        // Days since the order's newest box in the lot; a lot without one has waited forever, so that an order
+        // with no box in the current lot opens its own.
         const double parado = etiquetas.DATA_CRIACAO.isValid()
             ? double(etiquetas.DATA_CRIACAO.msecsTo(agora)) / (24.0 * 3600 * 1000)
             : std::numeric_limits<double>::infinity();

@@ -38,7 +38,7 @@ QList<int> sortearPosicoes(
 // order whose slaughter destination asks for it, and not for a sample pre-label already collected. Places the
 // box's pre-label in the current lot or a new one and writes it; refuses the box when its order may take no more
 // weight (ERROR_0021) or another started order must be finished first (ERROR_0022), both before writing anything,
-// or, after writing, when it is a sample (ERROR_0020) or sampling asks for one it does not take (ERROR_0018).
+// or, after writing, when it is a sample (ERROR_0020).
 ErroCaixa SepararLote(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida, AmostrasLote &amostras);
 
 } // namespace korva::station

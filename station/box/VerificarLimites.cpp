@@ -36,7 +36,9 @@ ErroCaixa VerificarLimites(DadosCaixa &caixa)
     }
 
     if (!leitura.FCodigoProduto.trimmed().isEmpty() && ordem.utilizaControlePC && detalhes
-        && labels::QUANTIDADE_PC_RESTANTE(leitura.FCodigoProduto.trimmed(), detalhes->id_item_tabela_pcp) < pecas)
+        && labels::QUANTIDADE_PC_RESTANTE(leitura.FCodigoProduto.trimmed(), detalhes->id_item_tabela_pcp,
+               labels::PesagensDesossa::MateriaPrimaDoGrupo)
+            < pecas)
         return Erros::ERROR_0017;
     return {};
 }

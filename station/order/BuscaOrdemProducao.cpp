@@ -7,6 +7,7 @@
 #include "DadosCaixa.h"
 #include "DefineDatas.h"
 #include "ExecucaoEstacao.h"
+#include "PontoSalvamento.h"
 #include "Query.h"
 #include "SelecionaOrdemProducao.h"
 #include "SepararLeitura.h"
@@ -52,13 +53,9 @@ QVariant validade(const DadosCaixa &caixa)
 
 // Piece control and slaughter-date production follow the destination of the order's sales order, or, without
 // one, the first internal-market destination.
-void controleDoDestino(DadosCaixa &caixa)
+void lerControleDoDestino(DadosCaixa &caixa)
 {
     DadosCaixa::Ordem &ordem = caixa.ordem;
-    ordem.utilizaControlePC = false;
-    ordem.DataProducaoDataAbate = false;
-    if (ordem.detalhes->operacao != QLatin1String("P"))
-        return;
     db::Query query;
     if (!ordem.detalhes->id_ordem_venda.isNull()) {
         query << "SELECT d.utiliza_controle_peca, d.data_producao_data_abate"
@@ -78,6 +75,18 @@ void controleDoDestino(DadosCaixa &caixa)
     const int desativado = caixa.leitura.linha ? caixa.leitura.linha->desativar_controle_pc_produz.toInt() : 0;
     ordem.utilizaControlePC = query.value(QStringLiteral("utiliza_controle_peca")).toInt() == 1 && desativado == 0;
     ordem.DataProducaoDataAbate = query.value(QStringLiteral("data_producao_data_abate")).toInt() == 1;
+}
+
+// A destination that cannot be read leaves both off, and the box goes on within its transaction.
+void controleDoDestino(DadosCaixa &caixa)
+{
+    DadosCaixa::Ordem &ordem = caixa.ordem;
+    ordem.utilizaControlePC = false;
+    ordem.DataProducaoDataAbate = false;
+    if (ordem.detalhes->operacao != QLatin1String("P"))
+        return;
+    // Both are set only once the destination's row was read.
+    db::tentarIsolado([&] { lerControleDoDestino(caixa); });
 }
 
 } // namespace

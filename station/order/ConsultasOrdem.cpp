@@ -2,6 +2,7 @@
 
 #include "ConsultasEstacao.h"
 #include "Query.h"
+#include "SepararLeitura.h"
 
 #include <QSqlRecord>
 
@@ -47,9 +48,10 @@ QString controleProducao(const char *situacoes)
         + QString::fromLatin1(situacoes) + QStringLiteral(")))");
 }
 
-// Our shift routine answers 1 when the line may produce the order now and Null otherwise.
+// The shift routine answers 0 for an order the line may not produce now; a plant's own routine may answer Null
+// for a visible one.
 const char *const visivelNoTurno
-    = "COALESCE(pkg_linha_producao_visualizaopturno(t.id_tabela_pcp, :linha_turno, 'I'), 0) = 1";
+    = "COALESCE(pkg_linha_producao_visualizaopturno(t.id_tabela_pcp, :linha_turno, 'I'), 1) = 1";
 
 OrdemCandidata candidata(const QSqlRecord &r)
 {
@@ -275,7 +277,7 @@ std::optional<DetalhesProduto> Q_DetalhesProduto(
     d.operacao = texto(r, "operacao");
     d.qtd_minima_pecas = numero(r, "qtd_minima_pecas");
     d.qtd_maxima_pecas = numero(r, "qtd_maxima_pecas");
-    d.quantidade_produzir = numero(r, "quantidade") * (1 + numero(r, "tolerancia") / 100);
+    d.quantidade_produzir = quantidadeProduzir(numero(r, "quantidade"), numero(r, "tolerancia"));
     d.dias_validade = valor(r, "dias_validade").toInt();
     d.tipo_unidade_medida = texto(r, "tipo_unidade_medida");
     d.limite_minimo_peso = numero(r, "limite_minimo_peso");
@@ -314,6 +316,11 @@ std::optional<DetalhesProduto> Q_DetalhesProduto(
     else
         d.limite_peso = bruto - bruto * numero(r, "percentual_variacao_embalagem") / 100;
     return d;
+}
+
+double quantidadeProduzir(double quantidade, double tolerancia)
+{
+    return emGramas(quantidade * (1 + tolerancia / 100));
 }
 
 LinhaTara Q_Tara(double pecas, const QVariant &item, const QString &codigoProduto)

@@ -37,6 +37,9 @@ QList<OrdemProducao> Q_PreEtiquetaOP(const QString &codigoProduto, qint64 ordem,
 std::optional<DetalhesProduto> Q_DetalhesProduto(
     qint64 ordem, const QVariant &item, const QString &codigoProduto, const QString &origem);
 
+// The quantity an order item is produced up to: its quantity increased by its tolerance percent, to the gram.
+double quantidadeProduzir(double quantidade, double tolerancia);
+
 // Q_Tara: the product's packaging and the tares of the order item, for the pieces of the box.
 LinhaTara Q_Tara(double pecas, const QVariant &item, const QString &codigoProduto);
 

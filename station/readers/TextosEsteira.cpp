@@ -49,9 +49,10 @@ ErroCaixa lerAplipack(const QString &texto, CamposAplipack &campos)
     campos.produto = texto.mid(10, 6);
     campos.grupoPecas = texto.mid(16, 3);
 
-    // A text cut short has no whole weight: the box is refused as unweighed rather than ending the run.
+    // The text arrives trimmed, so a weight written short of its field ends the text early. A weight that cannot
+    // be read (none, or not a number) refuses the box as unweighed rather than ending the run.
     long double quilos = 0;
-    if (texto.size() < TamanhoAplipack || !peripherals::lerNumero(texto.mid(20, 5), QLatin1Char('.'), quilos))
+    if (!peripherals::lerNumero(texto.mid(20, 5), QLatin1Char('.'), quilos))
         return Erros::ERROR_0002;
     campos.gramas = emGramas(quilos);
     if (campos.gramas.isEmpty())

@@ -25,9 +25,6 @@ struct CamposAplipack
     QString gramas;
 };
 
-// Length an Aplipack text needs to hold every field.
-constexpr qsizetype TamanhoAplipack = 25;
-
 // The checks an Aplipack text passes before its pre-label is looked up, in the conveyor's order: the
 // "NO LEIDO" marker (ERROR_0023), the weight (ERROR_0002 when it is missing or no number), the pre-label
 // id (ERROR_0001 when blank or zeros). Fills the fields it read.

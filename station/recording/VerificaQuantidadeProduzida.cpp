@@ -1,5 +1,6 @@
 #include "VerificaQuantidadeProduzida.h"
 
+#include "ConsultasOrdem.h"
 #include "DadosCaixa.h"
 #include "Query.h"
 #include "SepararLeitura.h"
@@ -19,7 +20,7 @@ void VerificaQuantidadeProduzida(const DadosCaixa &caixa)
     trava.bind(QStringLiteral("id_item_tabela_pcp"), item).exec();
 
     db::Query query;
-    query << "SELECT COALESCE(i.quantidade, 0) AS quantidade_produzir,"
+    query << "SELECT COALESCE(i.quantidade, 0) AS quantidade, COALESCE(i.tolerancia, 0) AS tolerancia,"
           << "       (SELECT COUNT(*) FROM korva_pcp.lote_entrada le"
           << "         WHERE le.id_item_tabela_pcp = i.id_item_tabela_pcp AND le.producao = 1) AS caixas,"
           << "       (SELECT COALESCE(SUM(le.peso), 0) FROM korva_pcp.lote_entrada le"
@@ -35,7 +36,9 @@ void VerificaQuantidadeProduzida(const DadosCaixa &caixa)
     const bool unidades = detalhes.tipo_unidade_medida == QLatin1String("U");
     const double produzida = unidades ? query.value(QStringLiteral("caixas")).toDouble()
                                       : emGramas(query.value(QStringLiteral("peso")).toDouble());
-    if (query.value(QStringLiteral("quantidade_produzir")).toDouble() > produzida)
+    const double quantidade_produzir = Consultas::quantidadeProduzir(
+        query.value(QStringLiteral("quantidade")).toDouble(), query.value(QStringLiteral("tolerancia")).toDouble());
+    if (quantidade_produzir > produzida)
         return;
 
     db::Query conclui;

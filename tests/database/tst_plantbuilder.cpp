@@ -8,6 +8,9 @@
 #include "ScriptRunner.h"
 #include "TestPlant.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace korva;
@@ -95,6 +98,60 @@ private slots:
         lines.exec();
         QVERIFY(lines.next());
         QVERIFY(lines.value(0).toInt() >= 5);
+    }
+
+    // Every box the documentation feeds the demo reads the product of its pre-label: the grid (the pre-label's
+    // product) and the label (the read product) tell of the same box.
+    void demoExamplesReadTheirPreLabelsProduct_data() { test::addEngineRows(); }
+    void demoExamplesReadTheirPreLabelsProduct()
+    {
+        QFETCH(int, engine);
+        auto plant = test::createPlant(Engine(engine), true);
+        QVERIFY(plant);
+        const auto produtoDa = [&](const char *coluna, const QVariant &chave) {
+            Query query(plant->db);
+            query << QStringLiteral("SELECT p.codigo_produto FROM korva_pcp.pre_etiqueta pe"
+                                    " JOIN korva_ven.produto p ON p.sequencial_produto = pe.sequencial_produto"
+                                    " WHERE pe.%1 = :chave")
+                         .arg(QLatin1String(coluna));
+            query.bind(QStringLiteral("chave"), chave).exec();
+            return query.next() ? query.value(0).toString() : QString();
+        };
+        // A reader's or PLC's text (product 9 digits, pre-label 10); a Torfresma or WR Automação box (product,
+        // pre-label); an Aplipack box (pre-label id, product).
+        const QRegularExpression leitura(QStringLiteral("(?<![0-9])([0-9]{9})([0-9]{10})[A-Z0-9]{5}%"));
+        const QRegularExpression servidor(QStringLiteral("caixa ([0-9]{4}) ([0-9]{5}) "));
+        const QRegularExpression aplipack(QStringLiteral("caixa ([0-9]{7}) ([0-9]{4}) "));
+        QStringList arquivos { QStringLiteral(KORVA_SOURCE_DIR "/README.md") };
+        for (const QString &nome : QDir(QStringLiteral(KORVA_SOURCE_DIR "/docs")).entryList({ "*.md" }))
+            arquivos << QStringLiteral(KORVA_SOURCE_DIR "/docs/") + nome;
+        int exemplos = 0;
+        for (const QString &caminho : arquivos) {
+            QFile arquivo(caminho);
+            QVERIFY2(arquivo.open(QIODevice::ReadOnly), qPrintable(caminho));
+            const QStringList linhas = QString::fromUtf8(arquivo.readAll()).split(QLatin1Char('\n'));
+            for (const QString &linha : linhas) {
+                if (!linha.contains(QLatin1String("echo")))
+                    continue;
+                QString produto;
+                QString daPreEtiqueta;
+                if (const auto m = leitura.match(linha); m.hasMatch()) {
+                    produto = QString::number(m.captured(1).toLongLong());
+                    daPreEtiqueta = produtoDa("id_pre_etiqueta", m.captured(2).toLongLong());
+                } else if (const auto m = servidor.match(linha); m.hasMatch()) {
+                    produto = m.captured(1);
+                    daPreEtiqueta = produtoDa("id_pre_etiqueta", m.captured(2).toLongLong());
+                } else if (const auto m = aplipack.match(linha); m.hasMatch()) {
+                    produto = m.captured(2);
+                    daPreEtiqueta = produtoDa("id_alfa", m.captured(1));
+                } else {
+                    continue;
+                }
+                ++exemplos;
+                QVERIFY2(daPreEtiqueta == produto, qPrintable(caminho + QStringLiteral(": ") + linha));
+            }
+        }
+        QVERIFY(exemplos > 0);
     }
 };
 

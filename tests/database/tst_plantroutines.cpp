@@ -380,10 +380,12 @@ private slots:
         QCOMPARE(visible(10, 1).toInt(), 1); // no restriction
         QCOMPARE(visible(12, 2).toInt(), 1); // restricted on another line only
         QCOMPARE(visible(11, 1).toInt(), 1);
-        QVERIFY(visible(12, 1).isNull());
+        const QVariant hidden = visible(12, 1);
+        QVERIFY(!hidden.isNull()); // hidden is 0: the order queries take Null as visible
+        QCOMPARE(hidden.toInt(), 0);
         QCOMPARE(visible(13, 1).toInt(), 1);
         QCOMPARE(visible(14, 1).toInt(), 1);
-        QVERIFY(visible(15, 1).isNull());
+        QCOMPARE(visible(15, 1).toInt(), 0);
     }
 
     void lotLabel_data()

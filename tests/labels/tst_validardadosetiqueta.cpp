@@ -340,7 +340,13 @@ private slots:
             const QString texto = QString::fromLatin1(sql);
             executar(texto, texto.contains(QLatin1String(":hoje")) ? hoje : Valores());
         }
-        const auto restante = [] { return QUANTIDADE_PC_RESTANTE(QStringLiteral("123"), 1001.0); };
+        const auto restante
+            = [] { return QUANTIDADE_PC_RESTANTE(QStringLiteral("123"), 1001.0, PesagensDesossa::Todas); };
+        // An item without a factor, or with a zero one, allows no piece.
+        QCOMPARE(restante(), 0.0);
+        executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 0"));
+        QCOMPARE(restante(), 0.0);
+        executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 1"));
         // 3 weighings + 3 carcasses x 2 destinations.
         QCOMPARE(restante(), 9.0);
         // With a sales order whose destination's model N takes EX and NR.
@@ -372,8 +378,8 @@ private slots:
         QCOMPARE(restante(), -0.75);
         executar(QStringLiteral("UPDATE korva_pcp.lote_entrada SET quantidade = 0 WHERE id_lote_entrada <> 2"));
         QCOMPARE(restante(), 3.25);
-        QCOMPARE(QUANTIDADE_PC_RESTANTE(QStringLiteral("999"), 1001.0), 0.0);
-        QCOMPARE(QUANTIDADE_PC_RESTANTE(QStringLiteral("123"), QVariant()), 0.0);
+        QCOMPARE(QUANTIDADE_PC_RESTANTE(QStringLiteral("999"), 1001.0, PesagensDesossa::Todas), 0.0);
+        QCOMPARE(QUANTIDADE_PC_RESTANTE(QStringLiteral("123"), QVariant(), PesagensDesossa::Todas), 0.0);
 
         const auto mensagem = [](const char *quantidade) {
             return QStringLiteral("Rastreabilidade Ativada para esta OP!") + CR + CR
@@ -531,6 +537,8 @@ private slots:
     // and the reception balance ends the job.
     void errosDeBanco()
     {
+        // A factor, so that the balance is asked of the server.
+        executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 1"));
         executar(QStringLiteral("DROP TABLE korva_pcp.familia_composicao_produto"));
         executar(QStringLiteral("DROP TABLE korva_pcp.parametro_lote"));
         executar(QStringLiteral("DROP TABLE korva_mat.parametro_materiais"));

@@ -83,7 +83,10 @@ private slots:
                                              << QString() << Erros::ERROR_0002.texto;
             caso("product no number") << texto(AlfaBoa, QStringLiteral("0012A4")) << QString()
                                       << Erros::ERROR_0001.texto;
-            caso("text shorter than its fields") << texto(AlfaBoa).chopped(2) << QString() << Erros::ERROR_0002.texto;
+            caso("weight short of its field, text trimmed to 24 characters")
+                << texto(AlfaBoa, QStringLiteral("001234"), QStringLiteral("9.50"))
+                << QStringLiteral("0000012340000000057R1012%9500g") << QString();
+            caso("text ending before its weight") << texto(AlfaBoa).left(20) << QString() << Erros::ERROR_0002.texto;
         }
     }
     void textoDaEsteira()

@@ -16,6 +16,7 @@
 
 using namespace korva;
 using namespace korva::station;
+using korva::labels::PesagensDesossa;
 using korva::labels::QUANTIDADE_PC_RESTANTE;
 using namespace korva::test;
 
@@ -83,8 +84,8 @@ private slots:
         QVERIFY(estacao.saida.logs().contains(QStringLiteral("Gerado Numero Caixa:")));
     }
 
-    // The item is closed when the box that reaches its quantity (without its tolerance) is recorded, and no box
-    // goes to it afterwards.
+    // The item is closed when the box that reaches its quantity increased by its tolerance (5 %) is recorded, and no
+    // box goes to it afterwards.
     void itemConcluido_data()
     {
         QTest::addColumn<int>("engine");
@@ -94,10 +95,10 @@ private slots:
         QTest::addColumn<double>("pesoAnterior");
         QTest::addColumn<QString>("situacao");
         const QList<std::tuple<const char *, QString, double, int, double, QString>> casos {
-            { "units: 100 of 100", QStringLiteral("U"), 100, 99, 1, QStringLiteral("C") },
-            { "units: 99 of 100", QStringLiteral("U"), 100, 98, 1, QStringLiteral("A") },
-            { "weight: 40 kg of 40", QStringLiteral("P"), 40, 39, 1, QStringLiteral("C") },
-            { "weight: 1 g short of 40.001 kg", QStringLiteral("P"), 40.001, 39, 1, QStringLiteral("A") },
+            { "units: 105 of 100 + 5 %", QStringLiteral("U"), 100, 104, 1, QStringLiteral("C") },
+            { "units: 100 of 100 + 5 %, within the tolerance", QStringLiteral("U"), 100, 99, 1, QStringLiteral("A") },
+            { "weight: 42 kg of 40 + 5 %", QStringLiteral("P"), 40, 41, 1, QStringLiteral("C") },
+            { "weight: 1 g short of 42.001 kg", QStringLiteral("P"), 40.001, 41, 1, QStringLiteral("A") },
         };
         for (const auto &[nome, engine] : motores())
             for (const auto &[caso, unidade, quantidade, anteriores, peso, situacao] : casos)
@@ -131,7 +132,8 @@ private slots:
         QCOMPARE(seguinte.vERRO.texto, situacao == QLatin1String("C") ? Erros::ERROR_0006.texto : QString());
     }
 
-    // The pieces the raw material still allows, and the box that would exceed them.
+    // The pieces the raw material still allows (the station counts the deboning weighings of the group's raw
+    // material only), the box that would exceed them, and an item without a usable factor that allows none.
     void controleDePecas_data() { addEngineRows(); }
     void controleDePecas()
     {
@@ -154,6 +156,12 @@ private slots:
                 " VALUES (1, 100, 50)",
                 "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, sequencial_produto)"
                 " VALUES (1, 1, 1), (2, 1, 1), (3, 1, 2)",
+                // A weighing of a material outside the family's raw material: no head for the station.
+                "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, id_material) VALUES (8, '800', 2)",
+                "INSERT INTO korva_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, sequencial_produto)"
+                " VALUES (4, 1, 8)",
+                "UPDATE korva_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 1"
+                " WHERE id_item_tabela_pcp = 1001",
                 // Two carcasses of the order's day, and one of the day before that does not count. The item has
                 // no sales order: the day's carcasses count once for the one internal-market destination.
                 "INSERT INTO korva_pec.lote_abate (id_lote_abate, codigo_empresa, data_abate)"
@@ -176,15 +184,26 @@ private slots:
                         { QStringLiteral("ontem"), QDate::currentDate().addDays(-1).startOfDay() } }
                     : QVariantMap());
         }
-        QCOMPARE(QUANTIDADE_PC_RESTANTE(QStringLiteral("123"), Caixas::Item123), 1.0);
-        executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 2"
-                                " WHERE id_item_tabela_pcp = 1001"));
+        const auto restante = [](PesagensDesossa pesagens = PesagensDesossa::MateriaPrimaDoGrupo) {
+            return QUANTIDADE_PC_RESTANTE(QStringLiteral("123"), Caixas::Item123, pesagens);
+        };
+        QCOMPARE(restante(), 1.0);
+        QCOMPARE(restante(PesagensDesossa::Todas), 2.0);
+        const QString fator = QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = %1"
+                                             " WHERE id_item_tabela_pcp = 1001");
+        executar(fator.arg(2));
         // The product and its composition rounded up on their own, the group by its boxes' own items: 5 - 1 - 1 - 1.
-        QCOMPARE(QUANTIDADE_PC_RESTANTE(QStringLiteral("123"), Caixas::Item123), 2.0);
-        executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET fator_rastreabilidade_desossa = 1"
-                                " WHERE id_item_tabela_pcp = 1001"));
+        QCOMPARE(restante(), 2.0);
 
         EstacaoSincrona estacao;
+        // An item without a factor, or with a zero one, allows no piece.
+        for (const char *semFator : { "NULL", "0" }) {
+            executar(fator.arg(QLatin1String(semFator)));
+            QCOMPARE(restante(), 0.0);
+            QCOMPARE(estacao.ler(leitura(123, 1002, 1, QStringLiteral("950"))).vERRO, Erros::ERROR_0017);
+        }
+        executar(fator.arg(1));
+
         QCOMPARE(estacao.ler(leitura(123, 1001, 2, QStringLiteral("950"))).vERRO, Erros::ERROR_0017);
         const DadosCaixa uma = estacao.ler(leitura(123, 1002, 1, QStringLiteral("950")));
         QVERIFY2(uma.vERRO.vazio(), qPrintable(uma.vERRO.texto));

@@ -10,7 +10,11 @@
 #include "TestPlant.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace korva;
 using namespace korva::station;
@@ -85,6 +89,23 @@ void desfazerCaso()
              "DELETE FROM korva_pcp.producao_automatica WHERE id_producao_automatica > 4",
          })
         executar(QString::fromLatin1(sql));
+}
+
+// Replaces the plant's shift routine by one that answers Null for every order, as some plants' own routine does
+// for a visible order.
+void rotinaDeTurnoNula(const TestPlant &plant)
+{
+    if (plant.engine() == db::Engine::Postgres) {
+        executar(QStringLiteral("CREATE OR REPLACE FUNCTION korva_pcp.pkg_linha_producao_visualizaopturno("
+                                "p_id_tabela_pcp numeric, p_id_linha_producao numeric, p_tipo text) RETURNS integer"
+                                " LANGUAGE sql STABLE AS 'SELECT NULL::integer'"));
+        return;
+    }
+    auto *handle = *static_cast<sqlite3 *const *>(plant.db.driver()->handle().data());
+    const auto nula = [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_null(ctx); };
+    QCOMPARE(sqlite3_create_function_v2(handle, "pkg_linha_producao_visualizaopturno", 3, SQLITE_UTF8, nullptr, nula,
+                 nullptr, nullptr, nullptr),
+        SQLITE_OK);
 }
 
 const QString pausarItemDoDia = QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET situacao = 'P'"
@@ -249,6 +270,42 @@ private slots:
         QCOMPARE(gravada.value(QStringLiteral("id_tabela_pcp")).toLongLong(), ordemEsperada);
         QCOMPARE(db::Query::toDateTime(gravada.value(QStringLiteral("data_producao"))),
             QDate::currentDate().addDays(-diasAtras).startOfDay());
+    }
+
+    void turnoNuloEhVisivel_data() { addEngineRows(); }
+    void turnoNuloEhVisivel()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        rotinaDeTurnoNula(*m_plant);
+        const auto reabrir = qScopeGuard([this] { m_plant.reset(); }); // the next case gets the plant's routine back
+        EstacaoSincrona estacao;
+        const DadosCaixa caixa = estacao.ler(leitura(123, 1001, 12, QStringLiteral("950")));
+        QVERIFY2(caixa.vERRO.vazio(), qPrintable(caixa.vERRO.texto));
+        QCOMPARE(caixa.ordem.numero_op, QString::number(Caixas::OrdemDoDia));
+    }
+
+    // A destination lookup that fails leaves piece control and slaughter-date production off, and the box is
+    // recorded in the same transaction (on PostgreSQL the failed statement must not abort it).
+    void destinoIlegivel_data() { addEngineRows(); }
+    void destinoIlegivel()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const auto reabrir = qScopeGuard([this] { m_plant.reset(); }); // the next case gets the column back
+        executar(QStringLiteral("UPDATE korva_pec.destino_abate SET utiliza_controle_peca = 1"));
+        executar(QStringLiteral("ALTER TABLE korva_pec.destino_abate RENAME COLUMN data_producao_data_abate"
+                                " TO data_producao_abate_renomeada"));
+        EstacaoSincrona estacao;
+        const DadosCaixa caixa = estacao.ler(leitura(123, 1001, 12, QStringLiteral("950")));
+        QVERIFY2(caixa.vERRO.vazio(), qPrintable(caixa.vERRO.texto));
+        QVERIFY(!caixa.ordem.utilizaControlePC);
+        QVERIFY(!caixa.ordem.DataProducaoDataAbate);
+        QCOMPARE(linha(QStringLiteral("SELECT id_tabela_pcp FROM korva_pcp.lote_entrada WHERE id_lote_entrada = :id"),
+                     { { QStringLiteral("id"), qint64(caixa.gravacao.vIdLoteEntrada) } })
+                     .value(QStringLiteral("id_tabela_pcp"))
+                     .toLongLong(),
+            qint64(Caixas::OrdemDoDia));
     }
 
     // The production day turns at the company's day start, compared as "HH:mm".

@@ -4,6 +4,7 @@
 
 #include "CaixaTeste.h"
 #include "CatalogoErros.h"
+#include "CommonRoutines.h"
 #include "DadosCaixa.h"
 #include "Query.h"
 #include "SepararLote.h"
@@ -348,6 +349,55 @@ private slots:
         QCOMPARE(inteiro(novo, "sequencia_lote"), 2);
     }
 
+    // Lots are the order's: with another order's lot current and room in it, the first box of an order opens a
+    // lot of its own, with its own limit (the destination's kilograms, or the order's quantity when lots go by
+    // order), and its next box continues that lot.
+    void ordemSemEtiquetaNoLote_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("porOP");
+        QTest::addColumn<double>("limite");
+        for (const auto &[nome, engine] : motores()) {
+            QTest::addRow("%s: lots by weight", qPrintable(nome)) << engine << 0 << 100.0;
+            QTest::addRow("%s: lots by order", qPrintable(nome)) << engine << 1 << 50.0;
+        }
+    }
+    void ordemSemEtiquetaNoLote()
+    {
+        QFETCH(int, engine);
+        QFETCH(int, porOP);
+        QFETCH(double, limite);
+        const auto plant = plantaDeCaixas(db::Engine(engine));
+        QVERIFY(plant);
+        destinoComLotes({ .maximoKg = 100, .coleta = 0, .porOP = porOP });
+        executar(QStringLiteral("UPDATE korva_pcp.item_tabela_pcp SET quantidade = 50, tipo_unidade_medida = 'P'"
+                                " WHERE id_item_tabela_pcp = 1001"));
+        // Order 98's open lot of 200 kg holds one box of 1 kg, just weighed.
+        const qint64 outro = qint64(db::ProximoValorSequence(QStringLiteral("KORVA_PCP.SQ_LOTE_SEPARACAO")));
+        executar(QStringLiteral("INSERT INTO korva_pcp.lote_separacao (id_lote_separacao, codigo_empresa, data_lote,"
+                                " sequencial_produto, sequencia_lote, peso_limite_lote, peso_produzido,"
+                                " total_amostras, situacao) VALUES (:id, 1, :hoje, 1, 1, 200, 1, 0, 'A')"),
+            { { QStringLiteral("id"), outro }, { QStringLiteral("hoje"), QDate::currentDate().startOfDay() } });
+        executar(QStringLiteral("UPDATE korva_pcp.pre_etiqueta SET id_tabela_pcp = 98, id_lote_separacao = :id,"
+                                " sequencia_etiqueta = 1, peso_liquido = 1, data_criacao = :agora"
+                                " WHERE id_pre_etiqueta = 1198"),
+            { { QStringLiteral("id"), outro }, { QStringLiteral("agora"), QDateTime::currentDateTime() } });
+        EstacaoSincrona estacao;
+        const DadosCaixa primeira = estacao.ler(caixaDe1Kg(1001));
+        QVERIFY2(primeira.vERRO.vazio(), qPrintable(primeira.vERRO.texto));
+        QVERIFY(primeira.lote.novoLote);
+        QVERIFY(primeira.lote.idLoteSeparacao != outro);
+        QCOMPARE(primeira.lote.sequenciaEtiqueta, 1);
+        const DadosCaixa segunda = estacao.ler(caixaDe1Kg(1002));
+        QVERIFY2(segunda.vERRO.vazio(), qPrintable(segunda.vERRO.texto));
+        QCOMPARE(segunda.lote.idLoteSeparacao, primeira.lote.idLoteSeparacao);
+        QCOMPARE(segunda.lote.sequenciaEtiqueta, 2);
+        const QVariantMap novo = lotes().last();
+        QCOMPARE(numero(novo, "peso_limite_lote"), limite);
+        QCOMPARE(numero(novo, "peso_produzido"), 2.0);
+        QCOMPARE(inteiro(novo, "sequencia_lote"), 2);
+    }
+
     // Lots by order: the destination's kilograms a lot, less what the order has in lots, must take the box.
     void restanteDoDestino_data() { addEngineRows(); }
     void restanteDoDestino()
@@ -396,29 +446,28 @@ private slots:
         QCOMPARE(caixasGravadas(), 6);
     }
 
-    // Sampling without a rule that takes the box refuses it for collection after placing it; read again, it
-    // keeps its place and its weight counts once, recorded once sampling lets it go.
-    void lidaDeNovoContaUmaVez_data() { addEngineRows(); }
-    void lidaDeNovoContaUmaVez()
+    // Sampling on without random sampling: a box that is neither the lot's first nor its last nor completes the
+    // item is no sample and is recorded; read again, it is a used box and its weight stays counted once.
+    void semRegraNaoEhAmostra_data() { addEngineRows(); }
+    void semRegraNaoEhAmostra()
     {
         QFETCH(int, engine);
         const auto plant = plantaDeCaixas(db::Engine(engine));
         QVERIFY(plant);
         destinoComLotes({ .maximoKg = 100, .primeira = 0, .aleatoria = 0 });
         EstacaoSincrona estacao;
-        QCOMPARE(estacao.ler(caixaDe1Kg(1001)).vERRO, Erros::ERROR_0018);
-        QCOMPARE(estacao.ler(leitura(123, 1001, 12, QStringLiteral("950"))).vERRO, Erros::ERROR_0018);
-        QCOMPARE(inteiro(preEtiqueta(1001), "sequencia_etiqueta"), 1);
-        QCOMPARE(numero(preEtiqueta(1001), "peso_liquido"), 0.95);
-        QCOMPARE(numero(lotes().first(), "peso_produzido"), 0.95);
-        executar(QStringLiteral("UPDATE korva_pec.destino_abate SET utiliza_coleta_lote = 0"));
-        QVERIFY(estacao.ler(caixaDe1Kg(1001)).vERRO.vazio());
-        QVERIFY(estacao.ler(caixaDe1Kg(1002)).vERRO.vazio());
+        for (const qint64 pre : { 1001, 1002 }) {
+            const DadosCaixa caixa = estacao.ler(caixaDe1Kg(pre));
+            QVERIFY2(caixa.vERRO.vazio(), qPrintable(caixa.vERRO.texto));
+            QVERIFY(caixa.lote.separa);
+            QCOMPARE(preEtiqueta(pre).value(QStringLiteral("amostra")).toString(), QStringLiteral("N"));
+        }
+        QCOMPARE(caixasGravadas(), 2);
+        QCOMPARE(estacao.ler(caixaDe1Kg(1001)).vERRO, Erros::ERROR_0005);
         QCOMPARE(lotes().size(), 1);
         QCOMPARE(numero(lotes().first(), "peso_produzido"), 2.0);
         QCOMPARE(inteiro(preEtiqueta(1001), "sequencia_etiqueta"), 1);
         QCOMPARE(inteiro(preEtiqueta(1002), "sequencia_etiqueta"), 2);
-        QCOMPARE(caixasGravadas(), 2);
     }
 
     // A failure while recording undoes the box's lot and pre-label writes with the box.

@@ -205,7 +205,7 @@ END
 $$;
 
 -- 1 when the order may be produced on the line now: it has no shift restriction there, or one of its shifts
--- holds the server's time of day. Null otherwise. The third argument is the kind of check ('I', now); every
+-- holds the server's time of day. 0 otherwise. The third argument is the kind of check ('I', now); every
 -- kind is answered the same way.
 CREATE OR REPLACE FUNCTION korva_pcp.pkg_linha_producao_visualizaopturno(p_id_tabela_pcp numeric,
                                                                          p_id_linha_producao numeric,
@@ -228,7 +228,7 @@ BEGIN
                            ELSE v_hora COLLATE "C" >= t.hora_inicio OR v_hora COLLATE "C" < t.hora_fim END) THEN
         RETURN 1;
     END IF;
-    RETURN NULL;
+    RETURN 0;
 END
 $$;
 
