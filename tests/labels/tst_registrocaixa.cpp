@@ -431,6 +431,49 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada_nao_impressa")), 0);
     }
 
+    // Relabels and second copies register nothing: only a label whose own box row exists takes a slot, and a box
+    // takes one slot however many labels it gets.
+    void shelfSlotOncePerOwnBox_data()
+    {
+        QTest::addColumn<QVariant>("idCaixa");
+        QTest::addColumn<int>("jaNoItem");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("relabel, three labels") << QVariant(801) << 0 << "801:11";
+        QTest::newRow("second copy of a shelved box") << QVariant(801) << 12 << "801:12";
+        QTest::newRow("ISENTO without an id") << QVariant() << 0 << "";
+        QTest::newRow("id of no box") << QVariant(999) << 0 << "";
+    }
+    void shelfSlotOncePerOwnBox()
+    {
+        QFETCH(QVariant, idCaixa);
+        QFETCH(int, jaNoItem);
+        QFETCH(QString, esperado);
+        prateleiras();
+        executarSql(QStringLiteral("INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa) VALUES"
+                                   " (800, 'ISENTO'), (801, 'ISENTO')"));
+        if (jaNoItem)
+            executarSql(QStringLiteral("UPDATE korva_pcp.item_prateleira SET id_lote_entrada = 801"
+                                       " WHERE id_item_prateleira = :item"),
+                { { QStringLiteral("item"), jaNoItem } });
+        TEtiqueta etq = caixa(QStringLiteral("ISENTO"));
+        etq.geraLoteEntrada = false;
+        etq.qtdEtiquetas = 3;
+        etq.idLoteEntrada = idCaixa;
+        etq.seta2ViaImpressa = jaNoItem != 0;
+        etq.atualizaPrateleira = true;
+        etq.tipoPrateleira = QStringLiteral("P");
+        const auto resultado = executar(etq);
+        QVERIFY2(resultado.falha.isEmpty(), qPrintable(resultado.falha));
+        QSqlQuery q(plant->db);
+        QVERIFY(q.exec(QStringLiteral("SELECT id_lote_entrada, id_item_prateleira FROM korva_pcp.item_prateleira"
+                                      " WHERE id_lote_entrada IS NOT NULL ORDER BY id_item_prateleira")));
+        QStringList tomados;
+        while (q.next())
+            tomados << q.value(0).toString() + ':' + q.value(1).toString();
+        QCOMPARE(tomados.join(QLatin1Char(',')), esperado);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada")), 2);
+    }
+
     void cancelReasons_data()
     {
         QTest::addColumn<QString>("motivo");
