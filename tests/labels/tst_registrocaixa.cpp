@@ -351,19 +351,20 @@ private slots:
     {
         QTest::addColumn<QString>("porta");
         QTest::addColumn<int>("segundaVia");
-        QTest::newRow("printed") << "/dev/null" << 2;
+        QTest::newRow("printed") << "/dev/null" << 1;
         QTest::newRow("print fails") << semImpressora << 0;
     }
+    // The copy is of box 1: the other boxes of its number are not touched.
     void secondCopyRevertKeepsLog()
     {
         QFETCH(QString, porta);
         QFETCH(int, segundaVia);
         executarSql(QStringLiteral("INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa) VALUES"
-                                   " (1, '555'), (2, '555'), (3, '556')"));
+                                   " (1, 'ISENTO'), (2, 'ISENTO'), (3, '556')"));
         test::inserirLayoutModelo(plant->db, 41, QStringLiteral("SELECT :NUMERO_CAIXA AS caixa FROM dual"),
             QStringLiteral("^XA^FD<<CAIXA>>^FS^XZ"));
         test::MensagensGravadas mensagens;
-        TEtiqueta etq = caixa(QStringLiteral("555"));
+        TEtiqueta etq = caixa(QStringLiteral("ISENTO"));
         etq.geraLoteEntrada = false;
         etq.seta2ViaImpressa = true;
         etq.imprimeTesteira = true;
@@ -373,6 +374,8 @@ private slots:
         etq.portaImpressora = porta;
         executar(etq);
         QCOMPARE(contar(QStringLiteral("SELECT SUM(segunda_via) FROM korva_pcp.lote_entrada")), segundaVia);
+        QCOMPARE(contar(QStringLiteral("SELECT SUM(segunda_via) FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 1")),
+            segundaVia);
         QSqlQuery q(plant->db);
         QVERIFY(q.exec(QStringLiteral("SELECT id_lote_entrada, id_motivo_segunda_via, estacao, data_segunda_via,"
                                       " usuario FROM korva_pcp.segunda_via")));
