@@ -101,7 +101,8 @@ bool EnviarArquivoPorta(const QString &arquivo, const QString &porta)
         std::lock_guard trava(TravaImpressao());
         switch (destino.tipo) {
         case TipoPorta::Generic:
-            enviarBrutoFila(porta, conteudo);
+            // The raw spooler takes text as UTF-8, as for a direct text; the file holds the printer's code page.
+            enviarBrutoFila(porta, deAnsi(conteudo).toUtf8());
             break;
         case TipoPorta::DispositivoTexto:
             try {

@@ -234,6 +234,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(servidor.saida(QStringLiteral("Zebra_Generic_Expedicao")), zpl.toUtf8(), 10000);
         QCOMPARE(ImpressoraAtual(), QStringLiteral("Zebra_Generic_Expedicao"));
 
+        // A print file on GENERIC reaches the raw spooler as UTF-8, its lines joined, as a direct text would.
+        const QString classica = trabalhos(QStringLiteral("etiqueta_generic"));
+        gravar(classica, "^XA^FDCora\xe7\xe3o^FS\r\n^XZ\r\n");
+        QCOMPARE(EnviarArquivoPorta(classica, QStringLiteral("GENERIC")), false);
+        QTRY_COMPARE_WITH_TIMEOUT(servidor.saida(QStringLiteral("Zebra_Generic_Expedicao")),
+            zpl.toUtf8() + QStringLiteral("^XA^FDCoração^FS^XZ").toUtf8(), 10000);
+
         // A shared printer is the queue of the share's name; a share without such a queue is refused, clearly.
         DefinirImpressoraAtual(QStringLiteral("Zebra_Generic_Expedicao"));
         EnviarTextoPorta(zpl, QStringLiteral("\\\\SERVIDOR\\Padrao"));
