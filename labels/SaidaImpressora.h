@@ -12,7 +12,8 @@
 //   \\SERVIDOR\ZEBRA              a shared printer: a raw job on the print queue named after the share ("ZEBRA")
 //   an absolute path              a file, created or truncated, never through a symbolic link
 //   anything else                 refused
-// Every write to a printer takes the module-wide print lock, so two labels never interleave on one printer.
+// Every write to a port takes the module-wide print lock, so two labels never interleave on one printer; jobs for a
+// print queue (GENERIC, a shared printer, the spooler) run without it, as the print system orders them.
 namespace korva::labels {
 
 // Sends a label text (UTF-8, followed by CR LF). A blank text sends nothing. Throws korva::Error with

@@ -8,13 +8,18 @@
 #include "SaidaImpressora.h"
 #include "SaidasEtiquetaUi.h"
 #include "StationSettings.h"
+#include "TFixCriticalSection.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <future>
+#include <thread>
 
 using namespace korva;
 using namespace korva::labels;
@@ -274,6 +279,31 @@ private slots:
             QVERIFY(erro.message().startsWith(QStringLiteral("Problemas ao adicionar a impressão")));
             QVERIFY(erro.detail().contains(QStringLiteral("not accepting jobs")));
         }
+
+        // A print queue orders its own jobs: while a port job holds the print lock, queue jobs still go.
+        const QString semTrava = trabalhos(QStringLiteral("etiqueta_sem_trava"));
+        gravar(semTrava, "^XA^FDfila^FS^XZ\r\n");
+        QSemaphore segurando;
+        QSemaphore liberar;
+        std::thread portaOcupada([&] {
+            std::lock_guard trava(TravaImpressao());
+            segurando.release();
+            liberar.acquire();
+        });
+        segurando.acquire();
+        auto envios = std::async(std::launch::async, [&] {
+            EnviarTextoPorta(zpl, QStringLiteral("GENERIC"));
+            EnviarTextoPorta(zpl, QStringLiteral("\\\\SERVIDOR\\Padrao"));
+            return EnviarArquivoSpool(semTrava, QStringLiteral("Padrao"));
+        });
+        const bool enviados = envios.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        liberar.release();
+        portaOcupada.join();
+        QVERIFY2(enviados, "a queue job waited for the port lock");
+        QCOMPARE(envios.get(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(servidor.saida(QStringLiteral("Padrao"))
+                                     .endsWith(zpl.toUtf8() + "\r\n^XA^FDfila^FS^XZ\r\n"),
+            10000);
     }
 
     void textDevicePrintsTheLinesInThePdf()
