@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korva;
@@ -239,6 +241,52 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.producao_automatica")), 1);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.conta_corrente_lote")), 1);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada_lote_abate")), 1);
+    }
+
+    // A job on a database name of its own runs every statement there: box numbering, the layout's header and data
+    // query, the parameters looked up in the database. The module's main database is not there to fall back on.
+    void printsOnTheJobsDatabase_data()
+    {
+        QTest::addColumn<bool>("modelo");
+        QTest::newRow("template") << true;
+        QTest::newRow("classic") << false;
+    }
+    void printsOnTheJobsDatabase()
+    {
+        QFETCH(bool, modelo);
+        const QString sql = QStringLiteral("SELECT :NUMERO_CAIXA AS caixa FROM dual"
+                                           " WHERE COALESCE(:CODIGO_EMPRESA, 0) >= 0 AND COALESCE(:EMPRESA_CONECTADA, 0) >= 0"
+                                           "   AND COALESCE(:MAQUINA, 'x') IS NOT NULL");
+        if (modelo)
+            test::inserirLayoutModelo(plant->db, 41, sql, QStringLiteral("^XA^FD<<CAIXA>>^FS^XZ"));
+        else
+            layoutClassico(41, sql);
+        QTemporaryDir pasta;
+        TEtiqueta etq = caixa(QString());
+        etq.geraLoteEntrada = false;
+        etq.imprimeTesteira = true;
+        etq.idLayoutImpressao = 41;
+        etq.idLoteEntrada = 1;
+        etq.qtdEtiquetas = 2;
+        etq.portaImpressora = pasta.filePath(QStringLiteral("impressora.prn"));
+        etq.dataBaseName = QStringLiteral("Base_Etiquetas");
+        db::Aliases::release(db::DataBase);
+        db::Aliases::adopt(QStringLiteral("Base_Etiquetas"), plant->db);
+        test::MensagensGravadas mensagens;
+        const auto resultado = executar(etq);
+        db::Aliases::release(QStringLiteral("Base_Etiquetas"));
+        QVERIFY2(resultado.falha.isEmpty(), qPrintable(resultado.falha));
+        QCOMPARE(mensagens.textos(), QStringList());
+        QVERIFY(resultado.etiquetaImpressa);
+        QFile impresso(etq.portaImpressora);
+        QVERIFY(impresso.open(QIODevice::ReadOnly));
+        const QByteArray texto = impresso.readAll();
+        // The last label's number came from the job's database.
+        static const QRegularExpression numerada(QStringLiteral("^\\^XA\\^FD[0-9]+\\^FS\\^XZ\r\n$"));
+        if (modelo)
+            QVERIFY2(numerada.match(QString::fromLatin1(texto)).hasMatch(), texto.constData());
+        else
+            QCOMPARE(texto, QByteArray("^XA^FDcaixa^FS^XZ\r\n"));
     }
 
     void internalLabelsLinked()
