@@ -1,6 +1,6 @@
 // Placing a labelled box on a shelf. Slots are taken by the box's id, never by its number (several boxes share
-// "ISENTO" or a reprinted number), once per box, and only while still free: stations sharing a plant server may pick the same
-// slot at once, and the one that finds it taken picks again.
+// "ISENTO" or a reprinted number), once per box, and only while still free: stations sharing a plant server may pick
+// the same slot at once, and the one that finds it taken picks again.
 
 #include "RegistroCaixa.h"
 

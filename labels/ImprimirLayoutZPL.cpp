@@ -12,8 +12,8 @@
 
 namespace korva::labels {
 
-bool TParametrosEtiquetaList::ImprimirLayoutZPL(const QString &portaImpressora, const QString &sqlFixa,
-    double idLayout, const QString &resolucao, const QString &alias) const
+bool TParametrosEtiquetaList::ImprimirLayoutZPL(const QString &portaImpressora, const QString &sqlFixa, double idLayout,
+    const QString &resolucao, const QString &alias) const
 {
     const QString codigo = resolucao.trimmed().isEmpty() ? ResolucaoImpressora(alias) : resolucao.trimmed();
     const QString id = textoId(idLayout);

@@ -127,7 +127,8 @@ void escreverArquivo(const DestinoPorta &destino, const QString &porta, const QB
 // A shared printer's queue takes the bytes as a raw job, as the share would on the printer's server.
 void escreverFila(const DestinoPorta &destino, const QString &porta, const QByteArray &dados)
 {
-    const std::optional<FalhaFila> falha = EnviarTrabalhoFila(destino.caminho, dados, QStringLiteral("Spooler Document Name"));
+    const std::optional<FalhaFila> falha
+        = EnviarTrabalhoFila(destino.caminho, dados, QStringLiteral("Spooler Document Name"));
     if (!falha)
         return;
     if (falha->etapa == FalhaFila::Abrir)

@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <mutex>
 
 namespace korva::labels {
 

@@ -134,8 +134,9 @@ private:
 
     bool encontrado(const QString &tabela, const QString &campo, const QVariant &chave) const
     {
-        return semErroBanco([&] { return !db::BuscaValor(tabela, campo, campo, {}, chave, m_job.alias()).isNull(); })
-            .value_or(false);
+        return semErroBanco([&] {
+            return !db::BuscaValor(tabela, campo, campo, {}, chave, m_job.alias()).isNull();
+        }).value_or(false);
     }
 
     void regrasOrdem()

@@ -241,8 +241,8 @@ bool LeitorAsuan::lerLeitura(QString &leitura)
         const int codigo = valor.toInt(&numero);
         if (!numero) {
             if (!m_falhaDados)
-                monitorar(QStringLiteral("Código de caractere inválido em ") + TagRead
-                    + QStringLiteral("[%1]: ").arg(i) + valor);
+                monitorar(QStringLiteral("Código de caractere inválido em ") + TagRead + QStringLiteral("[%1]: ").arg(i)
+                    + valor);
             return false;
         }
         if (codigo > 0)

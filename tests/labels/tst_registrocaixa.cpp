@@ -11,9 +11,9 @@
 #include "TestPlant.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -254,9 +254,10 @@ private slots:
     void printsOnTheJobsDatabase()
     {
         QFETCH(bool, modelo);
-        const QString sql = QStringLiteral("SELECT :NUMERO_CAIXA AS caixa FROM dual"
-                                           " WHERE COALESCE(:CODIGO_EMPRESA, 0) >= 0 AND COALESCE(:EMPRESA_CONECTADA, 0) >= 0"
-                                           "   AND COALESCE(:MAQUINA, 'x') IS NOT NULL");
+        const QString sql
+            = QStringLiteral("SELECT :NUMERO_CAIXA AS caixa FROM dual"
+                             " WHERE COALESCE(:CODIGO_EMPRESA, 0) >= 0 AND COALESCE(:EMPRESA_CONECTADA, 0) >= 0"
+                             "   AND COALESCE(:MAQUINA, 'x') IS NOT NULL");
         if (modelo)
             test::inserirLayoutModelo(plant->db, 41, sql, QStringLiteral("^XA^FD<<CAIXA>>^FS^XZ"));
         else
@@ -422,7 +423,8 @@ private slots:
         etq.portaImpressora = porta;
         executar(etq);
         QCOMPARE(contar(QStringLiteral("SELECT SUM(segunda_via) FROM korva_pcp.lote_entrada")), segundaVia);
-        QCOMPARE(contar(QStringLiteral("SELECT SUM(segunda_via) FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 1")),
+        QCOMPARE(
+            contar(QStringLiteral("SELECT SUM(segunda_via) FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 1")),
             segundaVia);
         QSqlQuery q(plant->db);
         QVERIFY(q.exec(QStringLiteral("SELECT id_lote_entrada, id_motivo_segunda_via, estacao, data_segunda_via,"

@@ -301,9 +301,8 @@ private slots:
         portaOcupada.join();
         QVERIFY2(enviados, "a queue job waited for the port lock");
         QCOMPARE(envios.get(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(servidor.saida(QStringLiteral("Padrao"))
-                                     .endsWith(zpl.toUtf8() + "\r\n^XA^FDfila^FS^XZ\r\n"),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            servidor.saida(QStringLiteral("Padrao")).endsWith(zpl.toUtf8() + "\r\n^XA^FDfila^FS^XZ\r\n"), 10000);
     }
 
     void textDevicePrintsTheLinesInThePdf()
