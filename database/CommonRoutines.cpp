@@ -43,9 +43,9 @@ QString UsuarioAtual()
 }
 
 QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave, const QString &condicao,
-    const QVariant &chave)
+    const QVariant &chave, const QString &alias)
 {
-    Query query;
+    Query query(alias);
     query << QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ")
             + campoChave + QStringLiteral(" = :chave");
     if (!condicao.isEmpty())
@@ -65,9 +65,9 @@ QVariant ValorConfiguracao(const QString &campo)
     return query.next() ? query.value(campo) : QVariant();
 }
 
-QVariant EmpresaAtual()
+QVariant EmpresaAtual(const QString &alias)
 {
-    const QVariant empresa = scalar(QStringLiteral("select pkg_korva_get_empresa() EMPRESA from dual"));
+    const QVariant empresa = scalar(QStringLiteral("select pkg_korva_get_empresa() EMPRESA from dual"), {}, alias);
     return QVariant(empresa.isNull() ? 0 : empresa.toInt());
 }
 

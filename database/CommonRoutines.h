@@ -17,9 +17,9 @@ QImage LogotipoEmpresa();
 QString UsuarioAtual();
 // table, column, key column and condition come from the program's own constants; only the key is a value.
 QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave, const QString &condicao,
-    const QVariant &chave);
+    const QVariant &chave, const QString &alias = DataBase);
 QVariant ValorConfiguracao(const QString &campo);
-QVariant EmpresaAtual();
+QVariant EmpresaAtual(const QString &alias = DataBase);
 // Both also run on another alias (a label job's own database).
 double ProximoValorSequence(const QString &sequence, const QString &alias = DataBase);
 QDateTime DataServidor(const QString &alias = DataBase);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -58,7 +59,12 @@ int abrirPasta(const QString &pasta)
 
 QString ArquivoImpressao::pastaImpressao()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("KORVA"));
+    // The shared temporary folder holds one "KORVA" for every account: one made by another user (plant IT running
+    // korva-etiqueta) would refuse every later label of the station's user. The runtime folder is the user's own.
+    const QString doUsuario = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!doUsuario.isEmpty())
+        return QDir(doUsuario).filePath(QStringLiteral("KORVA"));
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("KORVA-%1").arg(::geteuid()));
 }
 
 QString ArquivoImpressao::nomeArquivo(const QString &numeroCaixa, const QDateTime &momento)

@@ -12,8 +12,8 @@ namespace korva::labels {
 // The print file of a classic label: "etiqueta_" + box number in the print folder, its lines in the printer's
 // code page (Windows-1252), each ended by CR LF.
 //
-// The print folder ("KORVA" in the temporary folder) sits where every user can create names, so it is made
-// private to its user (mode 0700) and refused when it is a link or belongs to someone else; files are created
+// The print folder ("KORVA" in the user's runtime folder) is the user's own, made private to its user (mode 0700)
+// and refused when it is a link or belongs to someone else; files are created
 // exclusively, so a name taken by anyone moves the label to the timestamped name (at most 11 more tries), and
 // only the file this object created is ever deleted. A box number cannot lead the name out of the folder.
 class ArquivoImpressao
@@ -21,7 +21,8 @@ class ArquivoImpressao
 public:
     using Relogio = std::function<QDateTime()>;
 
-    // "KORVA" under QDir::tempPath().
+    // "KORVA" in the user's runtime folder (XDG_RUNTIME_DIR); without one, "KORVA-" + the user's id in the
+    // temporary folder.
     static QString pastaImpressao();
     // The file name of a box: "etiqueta_" + box number, with "_" for path separators; with `momento`, the
     // local time "DDMMYY_HH_NN_SS" follows the number.

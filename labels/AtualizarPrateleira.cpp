@@ -1,6 +1,6 @@
 // Placing a labelled box on a shelf. Slots are taken by the box's id, never by its number (several boxes share
-// "ISENTO" or a reprinted number), and only while still free: stations sharing a plant server may pick the same
-// slot at once, and the one that finds it taken picks again.
+// "ISENTO" or a reprinted number), once per box, and only while still free: stations sharing a plant server may pick
+// the same slot at once, and the one that finds it taken picks again.
 
 #include "RegistroCaixa.h"
 
@@ -16,22 +16,27 @@ namespace {
 // More picks than this means slots keep changing hands faster than boxes arrive: the box is not placed.
 constexpr int tentativasMaximas = 100;
 
-// The box the label stands for: the one it registered, else the job's own box, else the newest box of its number.
-QVariant caixaDaEtiqueta(const TGeraEtiquetaTesteira &job)
+// The label's own box: the one it registered, else the job's box. A number alone names no box ("ISENTO" and
+// reprinted numbers are shared by many), so a label without an id takes no slot.
+QVariant caixaDaEtiqueta(const TEtiqueta &e)
 {
-    const TEtiqueta &e = job.etiqueta;
     if (!e.idLoteEntradaGerado.isNull() && e.idLoteEntradaGerado.isValid())
         return e.idLoteEntradaGerado;
     if (!e.idLoteEntrada.isNull() && e.idLoteEntrada.isValid())
         return e.idLoteEntrada;
-    db::Query query(job.alias());
-    query << "SELECT MAX(id_lote_entrada) AS id_lote_entrada FROM korva_pcp.lote_entrada"
-          << " WHERE numero_caixa = :numero_caixa";
-    query.bind(QStringLiteral("numero_caixa"), e.numeroCaixa).exec();
-    const QVariant id = query.next() ? query.value(0) : QVariant();
-    if (id.isNull() || !id.isValid())
-        throw Error(QStringLiteral("Caixa ") + e.numeroCaixa + QStringLiteral(" não encontrada."));
-    return id;
+    return {};
+}
+
+// Whether the box's row exists and holds no slot yet: every further label of a relabel or second copy of the same
+// box leaves the shelves as they are.
+bool caixaSemItem(const QVariant &caixa, const QString &alias)
+{
+    db::Query query(alias);
+    query << "SELECT COUNT(*) FROM korva_pcp.lote_entrada l WHERE l.id_lote_entrada = :id_lote_entrada"
+          << "   AND NOT EXISTS (SELECT 1 FROM korva_pcp.item_prateleira i"
+          << "                    WHERE i.id_lote_entrada = l.id_lote_entrada)";
+    query.bind(QStringLiteral("id_lote_entrada"), caixa).exec();
+    return query.next() && query.value(0).toLongLong() > 0;
 }
 
 // The shelves of the kind: "P" those of the product, "A" the loose ones.
@@ -119,7 +124,9 @@ void colocarNaPrateleira(TGeraEtiquetaTesteira &job)
     if (tipo != QLatin1String("P") && tipo != QLatin1String("A"))
         return;
     const QString alias = job.alias();
-    const QVariant caixa = caixaDaEtiqueta(job);
+    const QVariant caixa = caixaDaEtiqueta(e);
+    if (caixa.isNull() || !caixa.isValid() || !caixaSemItem(caixa, alias))
+        return;
     for (int tentativa = 0; tentativa < tentativasMaximas; ++tentativa) {
         const QVariant item = escolherItem(tipo, e.sequencialProduto, alias);
         if (item.isNull() || !item.isValid()) {

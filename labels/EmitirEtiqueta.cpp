@@ -26,8 +26,9 @@ bool TGeraEtiquetaTesteira::EmitirModelo(const CabecalhoLayout &layout)
     bool impresso = false;
     try {
         const TParametrosEtiquetaList parametros
-            = ParametrosModelo(etiqueta, { quantidadeEtiquetasInternas }, ParametrosDeclarados(layout.sql));
-        impresso = parametros.ImprimirLayoutZPL(etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, layout.id);
+            = ParametrosModelo(etiqueta, { quantidadeEtiquetasInternas, alias() }, ParametrosDeclarados(layout.sql));
+        impresso
+            = parametros.ImprimirLayoutZPL(etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, layout.id, {}, alias());
     } catch (const std::exception &e) {
         const auto *erro = dynamic_cast<const Error *>(&e);
         relatar(messageOf(e), 20, erro ? erro->detail() : QString());

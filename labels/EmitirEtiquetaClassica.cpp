@@ -50,8 +50,8 @@ Renderizacao renderizar(
     db::Query dados(alias);
     dados << sqlDados;
     // A parameter the job does not offer classic layouts fails the label rather than selecting with NULL.
-    resultado.parametros
-        = ParametrosClassico(etiqueta, ParametrosDeclarados(sqlDados)).VerificarVincular(dados, sqlDados, layout.id);
+    resultado.parametros = ParametrosClassico(etiqueta, ParametrosDeclarados(sqlDados), alias)
+                               .VerificarVincular(dados, sqlDados, layout.id);
     // The fields are read first: a statement run while the data rows are pending would drop them on PostgreSQL.
     const QList<CampoLayout> campos = LerCamposLayout(layout.id, alias);
     dados.exec();

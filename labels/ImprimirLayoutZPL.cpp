@@ -12,12 +12,12 @@
 
 namespace korva::labels {
 
-bool TParametrosEtiquetaList::ImprimirLayoutZPL(
-    const QString &portaImpressora, const QString &sqlFixa, double idLayout, const QString &resolucao) const
+bool TParametrosEtiquetaList::ImprimirLayoutZPL(const QString &portaImpressora, const QString &sqlFixa, double idLayout,
+    const QString &resolucao, const QString &alias) const
 {
-    const QString codigo = resolucao.trimmed().isEmpty() ? ResolucaoImpressora() : resolucao.trimmed();
+    const QString codigo = resolucao.trimmed().isEmpty() ? ResolucaoImpressora(alias) : resolucao.trimmed();
     const QString id = textoId(idLayout);
-    const std::optional<CabecalhoLayout> layout = LerCabecalhoLayout(idLayout);
+    const std::optional<CabecalhoLayout> layout = LerCabecalhoLayout(idLayout, alias);
     if (!layout || !layout->novoLayout)
         throw Error(
             QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
@@ -34,7 +34,7 @@ bool TParametrosEtiquetaList::ImprimirLayoutZPL(
     }
     const QString sqlDados = sqlFixa.trimmed().isEmpty() ? layout->sql : sqlFixa;
 
-    db::Query dados;
+    db::Query dados(alias);
     dados << sqlDados;
     VerificarVincular(dados, sqlDados, idLayout);
     dados.exec();
@@ -53,7 +53,7 @@ bool TParametrosEtiquetaList::ImprimirLayoutZPL(
     dados.clear();
     for (const auto &colunas : std::as_const(linhas)) {
         EnviarTextoPorta(PreencherModelo(modelo, colunas), portaImpressora);
-        db::SetarDataUtilizacaoLayout(db::DataBase, idLayout);
+        db::SetarDataUtilizacaoLayout(alias, idLayout);
     }
     return true;
 }

@@ -60,12 +60,12 @@ QString mensagemResolucaoInvalida(const QString &codigo)
         + QStringLiteral(") inválida. Informe 1 (203 dpi), 2 (300 dpi) ou 3 (600 dpi) nos parâmetros da estação.");
 }
 
-QString ResolucaoImpressora()
+QString ResolucaoImpressora(const QString &alias)
 {
-    db::Query consulta;
+    db::Query consulta(alias);
     consulta << "SELECT RESOLUCAO_IMPRESSORA_ZEBRA FROM KORVA_PCP.PARAMETRO_BALANCA"
              << " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND UPPER(ESTACAO) = :ESTACAO";
-    consulta.bind(QStringLiteral("CODIGO_EMPRESA"), db::EmpresaAtual().toInt())
+    consulta.bind(QStringLiteral("CODIGO_EMPRESA"), db::EmpresaAtual(alias).toInt())
         .bind(QStringLiteral("ESTACAO"), db::NomeEstacao().toUpper())
         .exec();
     if (!consulta.next())

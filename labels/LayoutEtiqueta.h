@@ -35,7 +35,7 @@ QList<CampoLayout> LerCamposLayout(double id, const QString &alias = db::DataBas
 // The station's label printer resolution: RESOLUCAO_IMPRESSORA_ZEBRA of its peripheral parameters for the connected
 // company. "1" (203 dpi) when the station has no row or the value is blank. Throws korva::Error for any other value
 // than "1", "2" or "3".
-QString ResolucaoImpressora();
+QString ResolucaoImpressora(const QString &alias = db::DataBase);
 
 // The template of a resolution code; throws korva::Error for a code other than "1", "2" or "3".
 QString ModeloDaResolucao(const CabecalhoLayout &layout, const QString &codigo);

@@ -166,11 +166,11 @@ std::optional<QString> numeroCaixa(
     return numero;
 }
 
-NumeroCaixa GerarNumeroCaixa(double idLinhaProducao)
+NumeroCaixa GerarNumeroCaixa(double idLinhaProducao, const QString &alias)
 {
     NumeroCaixa resultado;
     try {
-        db::Query linha;
+        db::Query linha(alias);
         linha << "SELECT codigo_fabrica FROM korva_pcp.linha_producao WHERE id_linha_producao = :id_linha_producao";
         linha.bind(QStringLiteral("id_linha_producao"), idLinhaProducao).exec();
         resultado.codigoFabrica = linha.next() ? linha.value(0).toString() : QString();
@@ -179,8 +179,8 @@ NumeroCaixa GerarNumeroCaixa(double idLinhaProducao)
     }
     try {
         const QVariant empresa = db::BuscaValor(QStringLiteral("KORVA_PCP.LINHA_PRODUCAO"),
-            QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("ID_LINHA_PRODUCAO"), {}, idLinhaProducao);
-        db::Query parametros;
+            QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("ID_LINHA_PRODUCAO"), {}, idLinhaProducao, alias);
+        db::Query parametros(alias);
         parametros << "SELECT n.formato_numero_caixa, n.imprime_empresa"
                    << "  FROM korva_pcp.parametro_numero_etiqueta n"
                    << "  JOIN korva_fis.empresa e ON e.codigo_empresa = n.codigo_empresa"
@@ -192,7 +192,7 @@ NumeroCaixa GerarNumeroCaixa(double idLinhaProducao)
             formato = parametros.value(0).toString();
             imprimeEmpresa = parametros.value(1).toInt() == 1;
         }
-        const double sequencia = db::ProximoValorSequence(QStringLiteral("KORVA_PCP.SQ_NUMERO_CAIXA"));
+        const double sequencia = db::ProximoValorSequence(QStringLiteral("KORVA_PCP.SQ_NUMERO_CAIXA"), alias);
         const std::optional<QString> numero
             = numeroCaixa(sequencia, formato, imprimeEmpresa, resultado.codigoFabrica.value_or(QString()));
         if (!numero)

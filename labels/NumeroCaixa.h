@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Aliases.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -35,7 +37,7 @@ struct NumeroCaixa
 // The next box number of a line: the next value of KORVA_PCP.SQ_NUMERO_CAIXA through numeroCaixa with the line
 // company's formato_numero_caixa and imprime_empresa (the defaults when the company has no numbering row). Any
 // failure (the sequence, a factory code that is not a number) gives an empty number.
-// Statements run on "Data_Base" for the calling thread.
-NumeroCaixa GerarNumeroCaixa(double idLinhaProducao);
+// Statements run on the given database name (a label job's own) for the calling thread.
+NumeroCaixa GerarNumeroCaixa(double idLinhaProducao, const QString &alias = db::DataBase);
 
 } // namespace korva::labels

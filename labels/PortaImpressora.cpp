@@ -1,10 +1,12 @@
 #include "PortaImpressora.h"
 
 #include "Error.h"
+#include "FilaCups.h"
 #include "PortaSerial.h"
 #include "StationSettings.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -91,11 +93,21 @@ void escreverArquivo(const DestinoPorta &destino, const QString &porta, const QB
 {
     // A device is opened as it is: O_CREAT would turn a missing printer into a regular file that "printed".
     int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-    if (destino.tipo == TipoPorta::Arquivo)
-        flags |= O_CREAT | O_TRUNC;
+    if (destino.tipo == TipoPorta::Arquivo) {
+        // A relative name would land in whatever folder the station runs in, and a link could send the label
+        // over another file.
+        if (!QDir::isAbsolutePath(destino.caminho))
+            throw falhaAbrir(porta,
+                QStringLiteral("Porta não reconhecida: uma saída em arquivo precisa de um caminho absoluto "
+                               "(por exemplo /var/spool/korva/etiqueta.prn)."));
+        flags |= O_CREAT | O_TRUNC | O_NOFOLLOW;
+    }
     const int fd = ::open(QFile::encodeName(destino.caminho).constData(), flags, 0644);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == ELOOP && destino.tipo == TipoPorta::Arquivo)
+            throw falhaAbrir(porta, destino.caminho + QStringLiteral(": é um link simbólico; recusado."));
         throw falhaAbrir(porta, destino.caminho + QStringLiteral(": ") + erroSistema());
+    }
     termios modo {};
     if (::tcgetattr(fd, &modo) == 0) {
         // A serial printer gets the bytes as they are, without line-end translation.
@@ -110,6 +122,21 @@ void escreverArquivo(const DestinoPorta &destino, const QString &porta, const QB
     }
     if (::close(fd) != 0)
         throw falhaFechar(erroSistema());
+}
+
+// A shared printer's queue takes the bytes as a raw job, as the share would on the printer's server.
+void escreverFila(const DestinoPorta &destino, const QString &porta, const QByteArray &dados)
+{
+    const std::optional<FalhaFila> falha
+        = EnviarTrabalhoFila(destino.caminho, dados, QStringLiteral("Spooler Document Name"));
+    if (!falha)
+        return;
+    if (falha->etapa == FalhaFila::Abrir)
+        throw falhaAbrir(porta,
+            QStringLiteral("Nenhuma fila de impressão \"%1\" neste computador para a impressora compartilhada %2: "
+                           "crie a fila com esse nome.")
+                .arg(destino.caminho, porta));
+    throw falhaEnviar(mensagemFalhaFila(*falha) + QStringLiteral(" (") + falha->motivo + QLatin1Char(')'));
 }
 
 } // namespace
@@ -146,9 +173,10 @@ DestinoPorta InterpretarPorta(const QString &porta, bool arquivoImpressao)
     if (nome.startsWith(QLatin1String("\\\\.\\")))
         nome = nome.mid(4);
     static const QRegularExpression windows(
-        QStringLiteral("^(COM[1-9][0-9]*|LPT([1-9][0-9]*)|PRN)$"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^(COM[1-9][0-9]*|LPT([1-9][0-9]*)|PRN):?$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch nomeWindows = windows.match(nome);
     if (nomeWindows.hasMatch()) {
+        nome = nomeWindows.captured(1);
         QString dispositivo = peripherals::dispositivoDaPorta(nome);
         // Without an alias a parallel port is the system's line printer device.
         if (dispositivo.compare(nome, Qt::CaseInsensitive) == 0) {
@@ -159,6 +187,10 @@ DestinoPorta InterpretarPorta(const QString &porta, bool arquivoImpressao)
     }
     if (nome.startsWith(QLatin1String("/dev/")))
         return { TipoPorta::Dispositivo, peripherals::dispositivoDaPorta(nome), 0 };
+    static const QRegularExpression compartilhada(QStringLiteral("^\\\\\\\\[^\\\\/]+\\\\([^\\\\/]+)\\\\?$"));
+    const QRegularExpressionMatch impressoraRede = compartilhada.match(nome);
+    if (impressoraRede.hasMatch())
+        return { TipoPorta::Fila, impressoraRede.captured(1), 0 };
     return { TipoPorta::Arquivo, nome, 0 };
 }
 
@@ -167,6 +199,9 @@ void EscreverPorta(const DestinoPorta &destino, const QString &porta, const QByt
     switch (destino.tipo) {
     case TipoPorta::Rede:
         escreverRede(destino, porta, dados);
+        return;
+    case TipoPorta::Fila:
+        escreverFila(destino, porta, dados);
         return;
     case TipoPorta::Dispositivo:
     case TipoPorta::Arquivo:

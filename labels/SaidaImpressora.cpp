@@ -31,6 +31,16 @@ void enviarBrutoFila(const QString &fragmento, const QByteArray &dados)
             mensagemFalhaFila(*falha), (fila.isEmpty() ? fragmento : fila) + QStringLiteral(": ") + falha->motivo);
 }
 
+// The print lock keeps two labels from interleaving on a port; a print queue orders its own jobs, so what goes to
+// the print system runs without it.
+std::unique_lock<TFixCriticalSection> travaDaPorta(TipoPorta tipo)
+{
+    std::unique_lock<TFixCriticalSection> trava(TravaImpressao(), std::defer_lock);
+    if (tipo != TipoPorta::Generic && tipo != TipoPorta::Fila)
+        trava.lock();
+    return trava;
+}
+
 // Reports a print-file failure the way the label thread does.
 bool relatar(const QString &texto, const QString &detalhe = {})
 {
@@ -42,7 +52,6 @@ bool relatar(const QString &texto, const QString &detalhe = {})
 
 void EnviarTextoSpoolRaw(const QString &fragmento, const QString &texto)
 {
-    std::lock_guard trava(TravaImpressao());
     enviarBrutoFila(fragmento, texto.toUtf8());
 }
 
@@ -52,7 +61,7 @@ void EnviarTextoPorta(const QString &texto, const QString &porta, bool)
         return;
     const DestinoPorta destino = InterpretarPorta(porta);
     try {
-        std::lock_guard trava(TravaImpressao());
+        const auto trava = travaDaPorta(destino.tipo);
         if (destino.tipo == TipoPorta::Generic) {
             enviarBrutoFila(QStringLiteral("Generic"), texto.toUtf8());
         } else if (destino.tipo == TipoPorta::DispositivoTexto) {
@@ -98,10 +107,11 @@ bool EnviarArquivoPorta(const QString &arquivo, const QString &porta)
 
     const DestinoPorta destino = InterpretarPorta(porta, true);
     try {
-        std::lock_guard trava(TravaImpressao());
+        const auto trava = travaDaPorta(destino.tipo);
         switch (destino.tipo) {
         case TipoPorta::Generic:
-            enviarBrutoFila(porta, conteudo);
+            // The raw spooler takes text as UTF-8, as for a direct text; the file holds the printer's code page.
+            enviarBrutoFila(porta, deAnsi(conteudo).toUtf8());
             break;
         case TipoPorta::DispositivoTexto:
             try {
@@ -132,11 +142,7 @@ int EnviarArquivoSpool(const QString &arquivo, const QString &impressora)
         return 1;
     }
     const QByteArray conteudo = entrada.readAll();
-    std::optional<FalhaFila> falha;
-    {
-        std::lock_guard trava(TravaImpressao());
-        falha = EnviarTrabalhoFila(fila, conteudo, QStringLiteral("Spooler Document Name"));
-    }
+    const std::optional<FalhaFila> falha = EnviarTrabalhoFila(fila, conteudo, QStringLiteral("Spooler Document Name"));
     if (!falha)
         return 0;
     exibirMensagem({ mensagemFalhaFila(*falha), fila + QStringLiteral(": ") + falha->motivo, 9, true });

@@ -7,10 +7,13 @@
 //   "GENERIC" (any letter case)   a raw job on the first print queue whose name holds GENERIC, else the current printer
 //   "TSPRN"                       the text as lines on the current printer, through the printer text device
 //   host:port, socket://host:port a network label printer's raw port (bounded connect and write)
-//   COMn, LPTn, PRN               a device through the station's port aliases (default /dev/ttyS(n-1), /dev/lp(n-1))
+//   COMn, LPTn, PRN (also "LPT1:") a device through the station's port aliases (default /dev/ttyS(n-1), /dev/lp(n-1))
 //   /dev/...                      a device, opened as it is: a missing device fails, no file is created
-//   anything else                 a file, created or truncated
-// Every write to a printer takes the module-wide print lock, so two labels never interleave on one printer.
+//   \\SERVIDOR\ZEBRA              a shared printer: a raw job on the print queue named after the share ("ZEBRA")
+//   an absolute path              a file, created or truncated, never through a symbolic link
+//   anything else                 refused
+// Every write to a port takes the module-wide print lock, so two labels never interleave on one printer; jobs for a
+// print queue (GENERIC, a shared printer, the spooler) run without it, as the print system orders them.
 namespace korva::labels {
 
 // Sends a label text (UTF-8, followed by CR LF). A blank text sends nothing. Throws korva::Error with

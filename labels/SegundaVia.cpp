@@ -10,13 +10,15 @@ namespace korva::labels {
 
 namespace {
 
+// The copy's box by its id: its number may be shared ("ISENTO", reprinted numbers) by boxes the copy is not of.
 void marcar(const TGeraEtiquetaTesteira &job, int segundaVia)
 {
+    const QVariant &caixa = job.etiqueta.idLoteEntrada;
+    if (caixa.isNull() || !caixa.isValid())
+        return;
     db::Query query(job.alias());
-    query << "UPDATE korva_pcp.lote_entrada SET segunda_via = :segunda_via WHERE numero_caixa = :numero_caixa";
-    query.bind(QStringLiteral("segunda_via"), segundaVia)
-        .bind(QStringLiteral("numero_caixa"), job.etiqueta.numeroCaixa)
-        .exec();
+    query << "UPDATE korva_pcp.lote_entrada SET segunda_via = :segunda_via WHERE id_lote_entrada = :id_lote_entrada";
+    query.bind(QStringLiteral("segunda_via"), segundaVia).bind(QStringLiteral("id_lote_entrada"), caixa).exec();
 }
 
 } // namespace

@@ -156,7 +156,7 @@ void TGeraEtiquetaTesteira::produzirEtiquetas()
 
 QString TGeraEtiquetaTesteira::NumerarCaixa()
 {
-    const NumeroCaixa numero = GerarNumeroCaixa(double(etiqueta.idLinhaProducao));
+    const NumeroCaixa numero = GerarNumeroCaixa(double(etiqueta.idLinhaProducao), alias());
     if (numero.codigoFabrica)
         etiqueta.codigoFabricaCodBar = *numero.codigoFabrica;
     return numero.numero;

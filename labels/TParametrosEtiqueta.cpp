@@ -83,7 +83,7 @@ struct Fonte
     {
         QVariant empresa = e.idLinhaProducao != 0
             ? db::BuscaValor(QStringLiteral("KORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                QStringLiteral("ID_LINHA_PRODUCAO"), {}, double(e.idLinhaProducao))
+                QStringLiteral("ID_LINHA_PRODUCAO"), {}, double(e.idLinhaProducao), contexto.alias)
             : e.codigoEmpresa;
         if (classico && empresa.toString().trimmed().isEmpty())
             empresa = e.codigoEmpresa;
@@ -92,7 +92,7 @@ struct Fonte
     QVariant maquina() const
     {
         return db::BuscaValor(QStringLiteral("KORVA_PCP.PARAMETRO_BALANCA"), QStringLiteral("ID_PARAMETRO_BALANCA"),
-            QStringLiteral("upper(ESTACAO)"), {}, db::NomeEstacao());
+            QStringLiteral("upper(ESTACAO)"), {}, db::NomeEstacao(), contexto.alias);
     }
 };
 
@@ -144,7 +144,7 @@ const QList<ParametroNomeado> &tabela()
         { "ID_CARCACA_PESAGEM", T::Real, Ambos, 0, [](const Fonte &f) { return anulavel(f.e.idCarcacaPesagem); } },
         { "CRACHA", T::Texto, Ambos, 0, [](const Fonte &f) { return QVariant(f.e.cracha); } },
         { "DATA_ABATE", T::DataHora, Ambos, 0, [](const Fonte &f) { return anulavel(f.e.dataAbate); } },
-        { "EMPRESA_CONECTADA", T::Real, Ambos, 0, [](const Fonte &) { return db::EmpresaAtual(); } },
+        { "EMPRESA_CONECTADA", T::Real, Ambos, 0, [](const Fonte &f) { return db::EmpresaAtual(f.contexto.alias); } },
         { "ID_PALLET", T::Real, Ambos, 0, [](const Fonte &f) { return anulavel(f.e.idPallet); } },
         { "ID_GANCHEIRA", T::Real, Ambos, 0, [](const Fonte &f) { return anulavel(f.e.idGancheira); } },
         { "BANDA", T::Inteiro, Ambos, 0, [](const Fonte &f) { return QVariant(f.e.banda); } },
@@ -237,9 +237,10 @@ TParametrosEtiquetaList ParametrosModelo(
     return lista;
 }
 
-TParametrosEtiquetaList ParametrosClassico(const TEtiqueta &etiqueta, const QStringList &declarados)
+TParametrosEtiquetaList ParametrosClassico(
+    const TEtiqueta &etiqueta, const QStringList &declarados, const QString &alias)
 {
-    return montar({ etiqueta, {}, true }, Classico, declarados);
+    return montar({ etiqueta, { 0, alias }, true }, Classico, declarados);
 }
 
 } // namespace korva::labels

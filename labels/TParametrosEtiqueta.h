@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Aliases.h"
 #include "TEtiqueta.h"
 
 #include <QList>
@@ -40,9 +41,10 @@ public:
     // once (letter case aside), spelt as first written, with the value it was bound to.
     QList<QPair<QString, QVariant>> VerificarVincular(db::Query &consulta, const QString &sql, double idLayout) const;
 
-    // Prints every row of the layout's data SQL through its template (see ImprimirLayoutZPL.cpp).
-    bool ImprimirLayoutZPL(
-        const QString &portaImpressora, const QString &sqlFixa, double idLayout, const QString &resolucao = {}) const;
+    // Prints every row of the layout's data SQL through its template (see ImprimirLayoutZPL.cpp); every statement
+    // runs on the job's database name.
+    bool ImprimirLayoutZPL(const QString &portaImpressora, const QString &sqlFixa, double idLayout,
+        const QString &resolucao = {}, const QString &alias = db::DataBase) const;
 
 private:
     QList<TParametrosEtiqueta> m_itens;
@@ -53,6 +55,8 @@ struct ContextoParametros
 {
     // Labels an internal-label job asked for (its layout receives them); 0 for other jobs.
     int quantidadeEtiquetasInternas = 0;
+    // The job's database name: the parameters looked up in the database are read there.
+    QString alias = db::DataBase;
 };
 
 // The named parameters for a template layout whose SQL declares `declarados`: one record per name of the fixed
@@ -62,7 +66,8 @@ TParametrosEtiquetaList ParametrosModelo(
 
 // The named parameters for a classic layout's data SQL: the value and type of each declared name the table offers
 // classic layouts; other names are left out.
-TParametrosEtiquetaList ParametrosClassico(const TEtiqueta &etiqueta, const QStringList &declarados);
+TParametrosEtiquetaList ParametrosClassico(
+    const TEtiqueta &etiqueta, const QStringList &declarados, const QString &alias = db::DataBase);
 
 // A layout id as the plant's messages show it ("12", not "12.0").
 QString textoId(double id);

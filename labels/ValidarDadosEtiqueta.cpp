@@ -64,7 +64,7 @@ public:
 
     void executar()
     {
-        m_agora = db::DataServidor();
+        m_agora = db::DataServidor(m_job.alias());
         const bool origemT = m_etq.origemProcessoLinha == QLatin1String("T");
         const bool origemD = m_etq.origemProcessoLinha == QLatin1String("D");
         const bool retorno = m_etq.etiquetaRetornoMateriaPrima;
@@ -133,9 +133,11 @@ private:
                 20);
     }
 
-    static bool encontrado(const QString &tabela, const QString &campo, const QVariant &chave)
+    bool encontrado(const QString &tabela, const QString &campo, const QVariant &chave) const
     {
-        return semErroBanco([&] { return !db::BuscaValor(tabela, campo, campo, {}, chave).isNull(); }).value_or(false);
+        return semErroBanco([&] {
+            return !db::BuscaValor(tabela, campo, campo, {}, chave, m_job.alias()).isNull();
+        }).value_or(false);
     }
 
     void regrasOrdem()

@@ -92,7 +92,10 @@ static void mostrarMensagem(const QString &texto, int tamanhoFonte, bool somErro
     if (tamanhoFonte > 0)
         fonte.setPointSize(tamanhoFonte);
     janela->lblMsg->setFont(fonte);
-    janela->lblMsg->setText(texto.trimmed());
+    // The plant's texts break lines with a lone CR, which a label draws as nothing.
+    QString linhas = texto.trimmed();
+    linhas.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    janela->lblMsg->setText(linhas);
     janela->DisparaSomErro = somErro;
     janela->btnSim->hide();
     janela->btnNao->hide();

@@ -18,13 +18,17 @@ namespace korva::station {
 
 namespace {
 
-// The library takes names of at most 100 bytes.
+// Server and tag names are cut at 100 characters; a byte cut could split an accented letter.
 constexpr int tamanhoNome = 100;
 constexpr int maximoItensServidor = 100;
 
 QByteArray nome8Bits(const QString &texto)
 {
-    return texto.toUtf8().left(tamanhoNome);
+    QString nome = texto.left(tamanhoNome);
+    // A letter outside the basic plane is two UTF-16 units: never keep half of one.
+    if (nome.size() == tamanhoNome && nome.back().isHighSurrogate())
+        nome.chop(1);
+    return nome.toUtf8();
 }
 
 OpcValue texto(const QString &valor)
@@ -169,7 +173,7 @@ QString LeitorAsuan::LeituraEsteira(std::stop_token parada, const QString &anter
         return {};
     while (!parada.stop_requested()) {
         // A PLC that stopped answering is asked again about once a second; its outage has one row.
-        if (m_emFalha && !peripherals::pausar(parada, intervaloFalha))
+        if ((m_emFalha || m_falhaDados) && !peripherals::pausar(parada, intervaloFalha))
             return {};
         std::unique_lock<std::mutex> guarda(m_mutex);
         QString pronto;
@@ -195,11 +199,12 @@ QString LeitorAsuan::LeituraEsteira(std::stop_token parada, const QString &anter
         const bool lida = lerLeitura(leitura);
         guarda.unlock();
         if (!lida) {
-            if (parada.stop_requested() || std::exchange(m_emFalha, true))
+            if (parada.stop_requested() || std::exchange(m_falhaDados, true))
                 continue;
             caixa.vERRO = Erros::ERROR_9997;
             return {};
         }
+        m_falhaDados = false;
         if (leitura.isEmpty() || leitura == anterior) {
             // Nothing to process: the ready flag goes down here, so that the PLC presents its next reading
             // instead of this one again.
@@ -223,12 +228,23 @@ QString LeitorAsuan::LeituraEsteira(std::stop_token parada, const QString &anter
 
 bool LeitorAsuan::lerLeitura(QString &leitura)
 {
-    // One character code per tag; zeros pad the tags past the reading's end.
+    // One character code per tag; zeros or nothing pad the tags past the reading's end. A code that is not a
+    // number cannot be converted: the data tags do not hold a reading.
     for (int i = 0; i <= QtdeTagLeitura; ++i) {
         QString valor;
         if (!lerSlot(i, valor))
             return false;
-        const int codigo = valor.trimmed().toInt();
+        valor = valor.trimmed();
+        if (valor.isEmpty())
+            continue;
+        bool numero = false;
+        const int codigo = valor.toInt(&numero);
+        if (!numero) {
+            if (!m_falhaDados)
+                monitorar(QStringLiteral("Código de caractere inválido em ") + TagRead + QStringLiteral("[%1]: ").arg(i)
+                    + valor);
+            return false;
+        }
         if (codigo > 0)
             leitura += QChar(char16_t(codigo));
     }

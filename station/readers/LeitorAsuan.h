@@ -97,6 +97,8 @@ private:
     bool m_liberacaoPendente = false;
     // Reading thread only: the PLC did not answer the last read, its row is already recorded.
     bool m_emFalha = false;
+    // The data tags failing (or holding a code that is not a number) while the ready flag reads: one row per outage.
+    bool m_falhaDados = false;
 };
 
 } // namespace korva::station

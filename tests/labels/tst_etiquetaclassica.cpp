@@ -3,6 +3,7 @@
 // queue; a "U" field sent as one direct text even when the job spools; the print file's names; and each failure
 // with its message and the reason the box's registration is cancelled with.
 
+#include "ArquivoImpressao.h"
 #include "DispositivosDeTeste.h"
 #include "EtiquetasTeste.h"
 #include "FilaCups.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace korva;
@@ -118,7 +120,7 @@ class TestEtiquetaClassica : public QObject
     ExibidorMensagem exibidorAnterior;
     QString porta;
 
-    QString pastaImpressao() const { return QDir(QDir::tempPath()).filePath(QStringLiteral("KORVA")); }
+    QString pastaImpressao() const { return ArquivoImpressao::pastaImpressao(); }
 
     TEtiqueta etiqueta(double layout, double chave = 1)
     {
@@ -249,6 +251,20 @@ private slots:
             QStringLiteral("^XA^CI28^FO10,10^FDFilé € 猪^FS^FO10,50^FD2,50    ^FS^XZ\r\n"));
         if (cups)
             QCOMPARE(cups->saida(QStringLiteral("Padrao")), fila);
+    }
+
+    // Each user prints through a folder of their own: a "KORVA" in the shared temporary folder that another account
+    // made (here a link, which no user may print through) does not stop the station's labels.
+    void printFolderIsTheUsersOwn()
+    {
+        QVERIFY(pastaImpressao().startsWith(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + '/'));
+        const QString compartilhada = QDir(QDir::tempPath()).filePath(QStringLiteral("KORVA"));
+        QVERIFY(QFile::link(pasta.path(), compartilhada));
+        const bool impressa = executar(etiqueta(20)).etiquetaImpressa;
+        QFile::remove(compartilhada);
+        QCOMPARE(eventos->tomar(), QStringList());
+        QVERIFY(impressa);
+        QVERIFY(lerArquivo(porta).startsWith("^XA^FD"));
     }
 
     // A box printed again while its file is still there gets a timestamped file; when the name and eleven

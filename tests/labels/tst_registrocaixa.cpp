@@ -11,8 +11,10 @@
 #include "TestPlant.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korva;
@@ -241,6 +243,53 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada_lote_abate")), 1);
     }
 
+    // A job on a database name of its own runs every statement there: box numbering, the layout's header and data
+    // query, the parameters looked up in the database. The module's main database is not there to fall back on.
+    void printsOnTheJobsDatabase_data()
+    {
+        QTest::addColumn<bool>("modelo");
+        QTest::newRow("template") << true;
+        QTest::newRow("classic") << false;
+    }
+    void printsOnTheJobsDatabase()
+    {
+        QFETCH(bool, modelo);
+        const QString sql
+            = QStringLiteral("SELECT :NUMERO_CAIXA AS caixa FROM dual"
+                             " WHERE COALESCE(:CODIGO_EMPRESA, 0) >= 0 AND COALESCE(:EMPRESA_CONECTADA, 0) >= 0"
+                             "   AND COALESCE(:MAQUINA, 'x') IS NOT NULL");
+        if (modelo)
+            test::inserirLayoutModelo(plant->db, 41, sql, QStringLiteral("^XA^FD<<CAIXA>>^FS^XZ"));
+        else
+            layoutClassico(41, sql);
+        QTemporaryDir pasta;
+        TEtiqueta etq = caixa(QString());
+        etq.geraLoteEntrada = false;
+        etq.imprimeTesteira = true;
+        etq.idLayoutImpressao = 41;
+        etq.idLoteEntrada = 1;
+        etq.qtdEtiquetas = 2;
+        etq.portaImpressora = pasta.filePath(QStringLiteral("impressora.prn"));
+        etq.dataBaseName = QStringLiteral("Base_Etiquetas");
+        db::Aliases::release(db::DataBase);
+        db::Aliases::adopt(QStringLiteral("Base_Etiquetas"), plant->db);
+        test::MensagensGravadas mensagens;
+        const auto resultado = executar(etq);
+        db::Aliases::release(QStringLiteral("Base_Etiquetas"));
+        QVERIFY2(resultado.falha.isEmpty(), qPrintable(resultado.falha));
+        QCOMPARE(mensagens.textos(), QStringList());
+        QVERIFY(resultado.etiquetaImpressa);
+        QFile impresso(etq.portaImpressora);
+        QVERIFY(impresso.open(QIODevice::ReadOnly));
+        const QByteArray texto = impresso.readAll();
+        // The last label's number came from the job's database.
+        static const QRegularExpression numerada(QStringLiteral("^\\^XA\\^FD[0-9]+\\^FS\\^XZ\r\n$"));
+        if (modelo)
+            QVERIFY2(numerada.match(QString::fromLatin1(texto)).hasMatch(), texto.constData());
+        else
+            QCOMPARE(texto, QByteArray("^XA^FDcaixa^FS^XZ\r\n"));
+    }
+
     void internalLabelsLinked()
     {
         executarSql(
@@ -351,19 +400,20 @@ private slots:
     {
         QTest::addColumn<QString>("porta");
         QTest::addColumn<int>("segundaVia");
-        QTest::newRow("printed") << "/dev/null" << 2;
+        QTest::newRow("printed") << "/dev/null" << 1;
         QTest::newRow("print fails") << semImpressora << 0;
     }
+    // The copy is of box 1: the other boxes of its number are not touched.
     void secondCopyRevertKeepsLog()
     {
         QFETCH(QString, porta);
         QFETCH(int, segundaVia);
         executarSql(QStringLiteral("INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa) VALUES"
-                                   " (1, '555'), (2, '555'), (3, '556')"));
+                                   " (1, 'ISENTO'), (2, 'ISENTO'), (3, '556')"));
         test::inserirLayoutModelo(plant->db, 41, QStringLiteral("SELECT :NUMERO_CAIXA AS caixa FROM dual"),
             QStringLiteral("^XA^FD<<CAIXA>>^FS^XZ"));
         test::MensagensGravadas mensagens;
-        TEtiqueta etq = caixa(QStringLiteral("555"));
+        TEtiqueta etq = caixa(QStringLiteral("ISENTO"));
         etq.geraLoteEntrada = false;
         etq.seta2ViaImpressa = true;
         etq.imprimeTesteira = true;
@@ -373,6 +423,9 @@ private slots:
         etq.portaImpressora = porta;
         executar(etq);
         QCOMPARE(contar(QStringLiteral("SELECT SUM(segunda_via) FROM korva_pcp.lote_entrada")), segundaVia);
+        QCOMPARE(
+            contar(QStringLiteral("SELECT SUM(segunda_via) FROM korva_pcp.lote_entrada WHERE id_lote_entrada = 1")),
+            segundaVia);
         QSqlQuery q(plant->db);
         QVERIFY(q.exec(QStringLiteral("SELECT id_lote_entrada, id_motivo_segunda_via, estacao, data_segunda_via,"
                                       " usuario FROM korva_pcp.segunda_via")));
@@ -429,6 +482,49 @@ private slots:
         // Nothing was cancelled: the box stays, and a shelf with no slot still finished its work.
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada")), 3);
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada_nao_impressa")), 0);
+    }
+
+    // Relabels and second copies register nothing: only a label whose own box row exists takes a slot, and a box
+    // takes one slot however many labels it gets.
+    void shelfSlotOncePerOwnBox_data()
+    {
+        QTest::addColumn<QVariant>("idCaixa");
+        QTest::addColumn<int>("jaNoItem");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("relabel, three labels") << QVariant(801) << 0 << "801:11";
+        QTest::newRow("second copy of a shelved box") << QVariant(801) << 12 << "801:12";
+        QTest::newRow("ISENTO without an id") << QVariant() << 0 << "";
+        QTest::newRow("id of no box") << QVariant(999) << 0 << "";
+    }
+    void shelfSlotOncePerOwnBox()
+    {
+        QFETCH(QVariant, idCaixa);
+        QFETCH(int, jaNoItem);
+        QFETCH(QString, esperado);
+        prateleiras();
+        executarSql(QStringLiteral("INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa) VALUES"
+                                   " (800, 'ISENTO'), (801, 'ISENTO')"));
+        if (jaNoItem)
+            executarSql(QStringLiteral("UPDATE korva_pcp.item_prateleira SET id_lote_entrada = 801"
+                                       " WHERE id_item_prateleira = :item"),
+                { { QStringLiteral("item"), jaNoItem } });
+        TEtiqueta etq = caixa(QStringLiteral("ISENTO"));
+        etq.geraLoteEntrada = false;
+        etq.qtdEtiquetas = 3;
+        etq.idLoteEntrada = idCaixa;
+        etq.seta2ViaImpressa = jaNoItem != 0;
+        etq.atualizaPrateleira = true;
+        etq.tipoPrateleira = QStringLiteral("P");
+        const auto resultado = executar(etq);
+        QVERIFY2(resultado.falha.isEmpty(), qPrintable(resultado.falha));
+        QSqlQuery q(plant->db);
+        QVERIFY(q.exec(QStringLiteral("SELECT id_lote_entrada, id_item_prateleira FROM korva_pcp.item_prateleira"
+                                      " WHERE id_lote_entrada IS NOT NULL ORDER BY id_item_prateleira")));
+        QStringList tomados;
+        while (q.next())
+            tomados << q.value(0).toString() + ':' + q.value(1).toString();
+        QCOMPARE(tomados.join(QLatin1Char(',')), esperado);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada")), 2);
     }
 
     void cancelReasons_data()

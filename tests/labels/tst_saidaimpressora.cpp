@@ -8,13 +8,18 @@
 #include "SaidaImpressora.h"
 #include "SaidasEtiquetaUi.h"
 #include "StationSettings.h"
+#include "TFixCriticalSection.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <future>
+#include <thread>
 
 using namespace korva;
 using namespace korva::labels;
@@ -121,11 +126,55 @@ private slots:
         test::ParSerial linha;
         QVERIFY2(linha.iniciar(), qPrintable(linha.erro));
         test::definirAlias(QStringLiteral("COM7"), linha.a);
+        test::definirAlias(QStringLiteral("LPT1"), linha.a);
         test::LeitorDispositivo impressora(linha.b);
         EnviarTextoPorta(zpl, QStringLiteral("COM7"));
         EnviarTextoPorta(QStringLiteral("^XA^XZ"), linha.a);
-        QCOMPARE(impressora.ler(), zpl.toUtf8() + "\r\n^XA^XZ\r\n");
+        // Windows names written with a colon are the same ports.
+        EnviarTextoPorta(QStringLiteral("^XA^FDLPT^XZ"), QStringLiteral("LPT1:"));
+        EnviarTextoPorta(QStringLiteral("^XA^FDCOM^XZ"), QStringLiteral("\\\\.\\com7:"));
+        QCOMPARE(impressora.ler(), zpl.toUtf8() + "\r\n^XA^XZ\r\n^XA^FDLPT^XZ\r\n^XA^FDCOM^XZ\r\n");
         test::limparAliases();
+    }
+
+    // A port value that names no printer must fail: never a file in the station's working folder that counts as
+    // printed, never a write through a link.
+    void unknownPortsAndLinksAreRefused_data()
+    {
+        QTest::addColumn<QString>("porta");
+        QTest::newRow("relative name") << QStringLiteral("etiqueta.prn");
+        QTest::newRow("drive path") << QStringLiteral("C:\\etiquetas\\zebra.prn");
+        QTest::newRow("server without share") << QStringLiteral("\\\\SERVIDOR");
+        QTest::newRow("share with a folder") << QStringLiteral("\\\\SERVIDOR\\ZEBRA\\fila");
+        QTest::newRow("colon on a file name") << QStringLiteral("ZEBRA:");
+        QTest::newRow("link to a file") << QStringLiteral("link");
+    }
+    void unknownPortsAndLinksAreRefused()
+    {
+        QFETCH(QString, porta);
+        QTemporaryDir trabalho;
+        const QString alvo = trabalho.filePath(QStringLiteral("alvo"));
+        gravar(alvo, "must stay");
+        if (porta == QLatin1String("link")) {
+            porta = trabalho.filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(alvo, porta));
+        }
+        const QString anterior = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(trabalho.path()));
+        const Error erro = falhaDoEnvio(zpl, porta);
+        test::MensagensGravadas mensagens;
+        gravar(trabalho.filePath(QStringLiteral("etiqueta_1")), "^XA^XZ\r\n");
+        const bool falhouArquivo = EnviarArquivoPorta(trabalho.filePath(QStringLiteral("etiqueta_1")), porta);
+        QDir::setCurrent(anterior);
+
+        QCOMPARE(erro.message(),
+            QStringLiteral("Problemas ao abrir conexão com a porta ") + porta + QStringLiteral(" da impressora !"));
+        QVERIFY2(erro.detail().startsWith(QStringLiteral("Problemas ao abrir a porta ")), qPrintable(erro.detail()));
+        QVERIFY(falhouArquivo);
+        QCOMPARE(mensagens.tomar().size(), 1);
+        QCOMPARE(QDir(trabalho.path()).entryList(QDir::Files | QDir::System).size(),
+            porta.endsWith(QLatin1String("link")) ? 3 : 2);
+        QCOMPARE(arquivo(alvo), QByteArray("must stay"));
     }
 
     void missingDeviceFailsWithoutCreatingAFile()
@@ -190,12 +239,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(servidor.saida(QStringLiteral("Zebra_Generic_Expedicao")), zpl.toUtf8(), 10000);
         QCOMPARE(ImpressoraAtual(), QStringLiteral("Zebra_Generic_Expedicao"));
 
+        // A print file on GENERIC reaches the raw spooler as UTF-8, its lines joined, as a direct text would.
+        const QString classica = trabalhos(QStringLiteral("etiqueta_generic"));
+        gravar(classica, "^XA^FDCora\xe7\xe3o^FS\r\n^XZ\r\n");
+        QCOMPARE(EnviarArquivoPorta(classica, QStringLiteral("GENERIC")), false);
+        QTRY_COMPARE_WITH_TIMEOUT(servidor.saida(QStringLiteral("Zebra_Generic_Expedicao")),
+            zpl.toUtf8() + QStringLiteral("^XA^FDCoração^FS^XZ").toUtf8(), 10000);
+
+        // A shared printer is the queue of the share's name; a share without such a queue is refused, clearly.
+        DefinirImpressoraAtual(QStringLiteral("Zebra_Generic_Expedicao"));
+        EnviarTextoPorta(zpl, QStringLiteral("\\\\SERVIDOR\\Padrao"));
+        QTRY_COMPARE_WITH_TIMEOUT(servidor.saida(QStringLiteral("Padrao")), zpl.toUtf8() + "\r\n", 10000);
+        QCOMPARE(ImpressoraAtual(), QStringLiteral("Zebra_Generic_Expedicao"));
+        const Error semFila = falhaDoEnvio(zpl, QStringLiteral("\\\\SERVIDOR\\ZEBRA"));
+        QVERIFY2(semFila.detail().contains(QStringLiteral("Nenhuma fila de impressão \"ZEBRA\"")),
+            qPrintable(semFila.detail()));
+
         // A print file goes to the queue unchanged, line breaks included.
         const QString origem = trabalhos(QStringLiteral("etiqueta_spool"));
         gravar(origem, "^XA^FDCora\xe7\xe3o^FS\r\n^XZ\r\n");
         QCOMPARE(EnviarArquivoSpool(origem, QStringLiteral("Padrao")), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            servidor.saida(QStringLiteral("Padrao")), QByteArray("^XA^FDCora\xe7\xe3o^FS\r\n^XZ\r\n"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(servidor.saida(QStringLiteral("Padrao")),
+            zpl.toUtf8() + "\r\n" + QByteArray("^XA^FDCora\xe7\xe3o^FS\r\n^XZ\r\n"), 10000);
 
         // A queue that takes no jobs: reported with the print server's own reason, never counted as printed.
         QVERIFY(EnviarArquivoSpool(origem, QStringLiteral("Recusa")) != 0);
@@ -214,6 +279,30 @@ private slots:
             QVERIFY(erro.message().startsWith(QStringLiteral("Problemas ao adicionar a impressão")));
             QVERIFY(erro.detail().contains(QStringLiteral("not accepting jobs")));
         }
+
+        // A print queue orders its own jobs: while a port job holds the print lock, queue jobs still go.
+        const QString semTrava = trabalhos(QStringLiteral("etiqueta_sem_trava"));
+        gravar(semTrava, "^XA^FDfila^FS^XZ\r\n");
+        QSemaphore segurando;
+        QSemaphore liberar;
+        std::thread portaOcupada([&] {
+            std::lock_guard trava(TravaImpressao());
+            segurando.release();
+            liberar.acquire();
+        });
+        segurando.acquire();
+        auto envios = std::async(std::launch::async, [&] {
+            EnviarTextoPorta(zpl, QStringLiteral("GENERIC"));
+            EnviarTextoPorta(zpl, QStringLiteral("\\\\SERVIDOR\\Padrao"));
+            return EnviarArquivoSpool(semTrava, QStringLiteral("Padrao"));
+        });
+        const bool enviados = envios.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        liberar.release();
+        portaOcupada.join();
+        QVERIFY2(enviados, "a queue job waited for the port lock");
+        QCOMPARE(envios.get(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            servidor.saida(QStringLiteral("Padrao")).endsWith(zpl.toUtf8() + "\r\n^XA^FDfila^FS^XZ\r\n"), 10000);
     }
 
     void textDevicePrintsTheLinesInThePdf()

@@ -20,6 +20,7 @@ std::vector<std::string> itens;
 std::set<std::string> recusados;
 bool conexaoRecusada = false;
 bool leituraFalha = false;
+std::string itemFalho;
 std::atomic<int> dentro { 0 };
 std::atomic<int> sobrepostas { 0 };
 
@@ -69,6 +70,7 @@ __attribute__((visibility("default"))) void FalsaReiniciar()
     recusados.clear();
     conexaoRecusada = false;
     leituraFalha = false;
+    itemFalho.clear();
     sobrepostas = 0;
 }
 
@@ -120,6 +122,13 @@ __attribute__((visibility("default"))) void FalsaFalharLeitura(int falhar)
     leituraFalha = falhar != 0;
 }
 
+// Reads of this one item fail (an empty name: none).
+__attribute__((visibility("default"))) void FalsaFalharItem(const char *itemNome)
+{
+    std::lock_guard<std::mutex> trava(mutex);
+    itemFalho = nome(itemNome);
+}
+
 __attribute__((visibility("default"))) int32_t ConnectOPC(
     const char *machineName, const char *serverName, int32_t enableBuffer)
 {
@@ -169,7 +178,7 @@ __attribute__((visibility("default"))) int32_t ReadOPCItem(
     std::lock_guard<std::mutex> trava(mutex);
     *data = OpcValue {};
     const std::string *itemNome = item(handle);
-    if (leituraFalha || !itemNome) {
+    if (leituraFalha || !itemNome || *itemNome == itemFalho) {
         if (quality)
             *quality = OPC_QUALITY_COMM_FAILURE;
         return 0;

@@ -37,6 +37,7 @@ struct Falsa
     void (*recusarItem)(const char *) = nullptr;
     void (*recusarConexao)(int) = nullptr;
     void (*falharLeitura)(int) = nullptr;
+    void (*falharItem)(const char *) = nullptr;
     int (*sobrepostas)() = nullptr;
 
     Falsa()
@@ -52,6 +53,7 @@ struct Falsa
         recusarItem = reinterpret_cast<void (*)(const char *)>(dlsym(modulo, "FalsaRecusarItem"));
         recusarConexao = reinterpret_cast<void (*)(int)>(dlsym(modulo, "FalsaRecusarConexao"));
         falharLeitura = reinterpret_cast<void (*)(int)>(dlsym(modulo, "FalsaFalharLeitura"));
+        falharItem = reinterpret_cast<void (*)(const char *)>(dlsym(modulo, "FalsaFalharItem"));
         sobrepostas = reinterpret_cast<int (*)()>(dlsym(modulo, "FalsaSobrepostas"));
     }
 
@@ -63,12 +65,14 @@ struct Falsa
         return linhas;
     }
     QString ler(const char *item) { return QString::fromUtf8(valor(item)); }
-    // A box reading in the read items and the ready flag raised.
-    void apresentar(const QString &texto)
+    // A box reading in the read items (the item at `posicao` holding `trocado` instead, when given) and the ready
+    // flag raised.
+    void apresentar(const QString &texto, int posicao = -1, const QByteArray &trocado = {})
     {
         for (int i = 0; i <= LeitorAsuan::QtdeTagLeitura; ++i) {
             const QByteArray item = QStringLiteral("Esteira.Leitura[%1]").arg(i).toUtf8();
-            definir(item.constData(), QByteArray::number(i < texto.size() ? texto.at(i).unicode() : 0).constData());
+            const QByteArray codigo = QByteArray::number(i < texto.size() ? texto.at(i).unicode() : 0);
+            definir(item.constData(), (i == posicao ? trocado : codigo).constData());
         }
         definir("Esteira.LeituraPronta", "1");
     }
@@ -326,6 +330,57 @@ private slots:
         falsa.apresentar(QStringLiteral("000000123000000004711012%950g"));
         QTRY_COMPARE_WITH_TIMEOUT(execucao.roteiro->processadas.load(), 1, espera);
         QCOMPARE(mensagens(), QStringList({ Erros::ERROR_9996.texto }));
+        execucao.parar();
+    }
+
+    // The data items failing while the ready flag still reads: one ERROR_9997 row for the outage, not one a cycle.
+    // A code that is not a number is such a failure, never a character skipped. The run goes on once they read.
+    void umaLinhaPorQuedaDosDados_data()
+    {
+        QTest::addColumn<QByteArray>("codigo");
+        QTest::newRow("read fails") << QByteArray();
+        QTest::newRow("not a number") << QByteArray("4x");
+    }
+    void umaLinhaPorQuedaDosDados()
+    {
+        QFETCH(QByteArray, codigo);
+        Falsa &falsa = falsaCarregada();
+        ExecucaoAsuan execucao;
+        QVERIFY(execucao.montar(db::Engine::Sqlite));
+        execucao.iniciar(::falsa);
+        QTRY_COMPARE_WITH_TIMEOUT(falsa.ler("Esteira.EstacaoDisponivel"), QStringLiteral("1"), espera);
+
+        const QString leitura = QStringLiteral("000000123000000004711012%950g");
+        if (codigo.isEmpty()) {
+            falsa.falharItem("Esteira.Leitura[3]");
+            falsa.apresentar(leitura);
+        } else {
+            falsa.apresentar(leitura, 3, codigo);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(mensagens(), QStringList({ Erros::ERROR_9997.texto }), espera);
+        falsa.chamadas();
+        QTest::qWait(1200);
+        QVERIFY(falsa.chamadas().count(QStringLiteral("ReadOPCItem(7,3,106)")) >= 2);
+        QCOMPARE(mensagens(), QStringList({ Erros::ERROR_9997.texto }));
+        QCOMPARE(execucao.roteiro->processadas.load(), 0);
+
+        falsa.falharItem("");
+        falsa.apresentar(leitura);
+        QTRY_COMPARE_WITH_TIMEOUT(execucao.roteiro->processadas.load(), 1, espera);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            execucao.log.contains(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + leitura), espera);
+        QCOMPARE(mensagens(), QStringList({ Erros::ERROR_9997.texto }));
+        execucao.parar();
+    }
+
+    // Server and tag names reach the library cut at 100 characters, never in the middle of a letter.
+    void nomesCortadosEmCaracteres()
+    {
+        Falsa &falsa = falsaCarregada();
+        ExecucaoAsuan execucao;
+        QVERIFY(execucao.montar(db::Engine::Sqlite, QString(120, QChar(u'ç'))));
+        execucao.iniciar(::falsa);
+        QCOMPARE(falsa.chamadas().value(0), QStringLiteral("ConnectOPC(,%1,-1)").arg(QString(100, QChar(u'ç'))));
         execucao.parar();
     }
 

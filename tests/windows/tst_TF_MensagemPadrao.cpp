@@ -24,6 +24,7 @@ class TstTF_MensagemPadrao : public QObject
         bool aberta = false;
         QString texto;
         int tamanho = 0;
+        int altura = 0; // the height the label draws its text in
         bool sim = true, ok = false, nao = true, modal = false;
         QThread *thread = nullptr;
         std::optional<korva::SomErro::Saida> som;
@@ -41,6 +42,10 @@ class TstTF_MensagemPadrao : public QObject
             visto->aberta = true;
             visto->texto = janela->lblMsg->text();
             visto->tamanho = janela->lblMsg->font().pointSize();
+            visto->altura = janela->lblMsg->fontMetrics()
+                                .boundingRect(QRect(0, 0, janela->lblMsg->width(), 10000),
+                                    int(janela->lblMsg->alignment()) | Qt::TextWordWrap, visto->texto)
+                                .height();
             visto->sim = janela->btnSim->isVisible();
             visto->ok = janela->btnOk->isVisible();
             visto->nao = janela->btnNao->isVisible();
@@ -79,6 +84,27 @@ private slots:
         QVERIFY(!visto.nao);
         QVERIFY(!visto.som.has_value());
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Print failures, the missing-parameter list and "Código Técnico do Erro" break their lines with CR: each line
+    // shows on its own, as tall as the same text broken with LF.
+    void linhasComCR()
+    {
+        const auto alturaVista = [](const QString &texto) {
+            Visto visto;
+            lerEFechar(&visto);
+            ExibirMensagem(texto, 9, false);
+            return visto.altura;
+        };
+        const QString comCR = QStringLiteral(
+            "Problemas ao adicionar a impressão na fila de Impressão!\r\rCódigo Técnico do Erro => 1280");
+        const QString comLF = QString(comCR).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const int alturaCR = alturaVista(comCR);
+        const int alturaLF = alturaVista(comLF);
+        const int alturaUma = alturaVista(QStringLiteral("Código Técnico do Erro => 1280"));
+        QVERIFY(alturaUma > 0);
+        QCOMPARE(alturaCR, alturaLF);
+        QVERIFY2(alturaCR >= 3 * alturaUma, qPrintable(QStringLiteral("%1 / %2").arg(alturaCR).arg(alturaUma)));
     }
 
     void somAusenteBipa()
