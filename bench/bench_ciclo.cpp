@@ -114,8 +114,8 @@ void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqu
     imprimirLinha("reading -> answer", com.latencias.resposta);
     imprimirLinha("commit -> label at the printer", linha::resumir(etiquetaAposCommit));
     imprimirLinha("label at the printer -> answer", linha::resumir(esperaAposEtiqueta));
-    std::printf("    (the label job holds the box %.0f ms after its label is out: the confirmation wait of the label "
-                "thread)\n",
+    std::printf("    (the label job holds the box %.0f ms after its label is out: its remaining steps, and the "
+                "confirmation wait where the job has a panel)\n",
         linha::resumir(esperaAposEtiqueta).p50);
 }
 
