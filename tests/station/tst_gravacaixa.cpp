@@ -13,13 +13,17 @@
 #include "MensagemEtiqueta.h"
 #include "PoolEtiquetas.h"
 #include "TThreadLeitura.h"
+#include "Transacao.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <atomic>
 
 using namespace korva;
 using namespace korva::station;
@@ -30,6 +34,17 @@ namespace {
 constexpr int espera = 20000;
 const QString gravada = QStringLiteral("200: Transação OK");
 const QString recusaEtiqueta = QStringLiteral("400: ") + Erros::ERROR_9992.texto;
+
+// Armed, the next commit that the server accepts loses its connection before the station hears of it.
+std::atomic<bool> perderProximoCommit { false };
+
+bool perderCommit(const QSqlDatabase &db)
+{
+    if (!perderProximoCommit.exchange(false))
+        return false;
+    QSqlQuery(db).exec(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+    return true;
+}
 
 // The job's fields a test compares, by name.
 QVariantMap campos(const labels::TEtiqueta &etq)
@@ -582,6 +597,51 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 2, espera);
         QCOMPARE(execucao.log().filter(QStringLiteral("Conexão com o banco de dados restabelecida.")).size(),
             noMeioDaCaixa ? 1 : 0);
+        QVERIFY(execucao.parar());
+        QCOMPARE(mensagens(), QStringList());
+    }
+
+    // The connection drops after the server committed the box and before the station heard so. Once the database
+    // answers again the station finds the box recorded: labelled and answered as recorded, never done again and
+    // refused as read twice.
+    void commitPerdido()
+    {
+        if (!postgresAvailable())
+            QSKIP("the PostgreSQL test server does not answer");
+        QVERIFY(demo(int(db::Engine::Postgres)));
+        db::Transacao::definirAposCommit(perderCommit);
+        const auto semGancho = qScopeGuard([] {
+            perderProximoCommit = false;
+            db::Transacao::definirAposCommit(nullptr);
+        });
+        const auto caixasGravadas = [&] {
+            return scalarOn(m_plant->db, QStringLiteral("SELECT count(*) FROM korva_pcp.lote_entrada")).toInt();
+        };
+        const int caixasAntes = caixasGravadas();
+        const qsizetype linhasAntes = quantasDaLinha3();
+        const qsizetype respondidas = respostas(m_torfresma).size();
+        const qsizetype impressos = trabalhos().size();
+        ExecucaoEsteira execucao;
+        QVERIFY(iniciarTorfresma(execucao));
+        m_torfresma.comando(QStringLiteral("caixa 1002 30101 12 15.0"));
+        QCOMPARE(respostasDesde(respondidas, gravada.size()), gravada);
+        // Armed once the first box's label job is done: the next commit is the second box's own.
+        QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 1, espera);
+        perderProximoCommit = true;
+        m_torfresma.comando(QStringLiteral("caixa 1002 30102 12 15.0"));
+        QCOMPARE(respostasDesde(respondidas, 2 * gravada.size()), gravada + gravada);
+        QVERIFY(!perderProximoCommit);
+
+        const QList<QVariantMap> novas = linhasDaLinha3(linhasAntes);
+        QCOMPARE(novas.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(
+                novas.at(i).value(QStringLiteral("mensagem_erro")).toString(), QStringLiteral("Gerado Lote Entrada"));
+            QCOMPARE(novas.at(i).value(QStringLiteral("id_pre_etiqueta")).toLongLong(), 30101 + i);
+        }
+        QCOMPARE(caixasGravadas(), caixasAntes + 2);
+        QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 2, espera);
+        QCOMPARE(execucao.log().filter(QStringLiteral("Caixa gravada antes da queda da conexão")).size(), 1);
         QVERIFY(execucao.parar());
         QCOMPARE(mensagens(), QStringList());
     }
