@@ -35,6 +35,9 @@ constexpr int espera = 20000;
 const QString gravada = QStringLiteral("200: Transação OK");
 const QString recusaEtiqueta = QStringLiteral("400: ") + Erros::ERROR_9992.texto;
 
+// Where the database's connection is lost under a running station.
+enum Queda { EntreCaixas, NoMeioDaCaixa, AposOCommit };
+
 // Armed, the next commit that the server accepts loses its connection before the station hears of it.
 std::atomic<bool> perderProximoCommit { false };
 
@@ -516,15 +519,18 @@ private slots:
     // taken for a while). Between boxes, the next box finds a new connection and goes through as usual. In the
     // middle of a box, its work goes with its session: the station says so, tries again every second, and once the
     // server takes sessions the same box is recorded, once, labelled and answered. Nothing lost, nothing doubled.
+    // Lost after the server committed the box and before the station heard so, the box is found recorded once the
+    // database answers: labelled and answered as recorded, never done again and refused as read twice.
     void bancoReiniciado_data()
     {
-        QTest::addColumn<bool>("noMeioDaCaixa");
-        QTest::newRow("between boxes") << false;
-        QTest::newRow("in the middle of a box") << true;
+        QTest::addColumn<int>("queda");
+        QTest::newRow("between boxes") << int(EntreCaixas);
+        QTest::newRow("in the middle of a box") << int(NoMeioDaCaixa);
+        QTest::newRow("after the commit") << int(AposOCommit);
     }
     void bancoReiniciado()
     {
-        QFETCH(bool, noMeioDaCaixa);
+        QFETCH(int, queda);
         if (!postgresAvailable())
             QSKIP("the PostgreSQL test server does not answer");
         QVERIFY(demo(int(db::Engine::Postgres)));
@@ -563,7 +569,17 @@ private slots:
         m_torfresma.comando(QStringLiteral("caixa 1002 30101 12 15.0"));
         QCOMPARE(respostasDesde(respondidas, gravada.size()), gravada);
 
-        if (!noMeioDaCaixa) {
+        db::Transacao::definirAposCommit(perderCommit);
+        const auto semGancho = qScopeGuard([] {
+            perderProximoCommit = false;
+            db::Transacao::definirAposCommit(nullptr);
+        });
+        if (queda == AposOCommit) {
+            // Armed once the first box's label job is done: the next commit is the second box's own.
+            QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 1, espera);
+            perderProximoCommit = true;
+            m_torfresma.comando(QStringLiteral("caixa 1002 30102 12 15.0"));
+        } else if (queda == EntreCaixas) {
             encerrarSessoes();
             sessoes(true);
             m_torfresma.comando(QStringLiteral("caixa 1002 30102 12 15.0"));
@@ -596,52 +612,10 @@ private slots:
         QCOMPARE(caixasGravadas(), caixasAntes + 2);
         QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 2, espera);
         QCOMPARE(execucao.log().filter(QStringLiteral("Conexão com o banco de dados restabelecida.")).size(),
-            noMeioDaCaixa ? 1 : 0);
-        QVERIFY(execucao.parar());
-        QCOMPARE(mensagens(), QStringList());
-    }
-
-    // The connection drops after the server committed the box and before the station heard so. Once the database
-    // answers again the station finds the box recorded: labelled and answered as recorded, never done again and
-    // refused as read twice.
-    void commitPerdido()
-    {
-        if (!postgresAvailable())
-            QSKIP("the PostgreSQL test server does not answer");
-        QVERIFY(demo(int(db::Engine::Postgres)));
-        db::Transacao::definirAposCommit(perderCommit);
-        const auto semGancho = qScopeGuard([] {
-            perderProximoCommit = false;
-            db::Transacao::definirAposCommit(nullptr);
-        });
-        const auto caixasGravadas = [&] {
-            return scalarOn(m_plant->db, QStringLiteral("SELECT count(*) FROM korva_pcp.lote_entrada")).toInt();
-        };
-        const int caixasAntes = caixasGravadas();
-        const qsizetype linhasAntes = quantasDaLinha3();
-        const qsizetype respondidas = respostas(m_torfresma).size();
-        const qsizetype impressos = trabalhos().size();
-        ExecucaoEsteira execucao;
-        QVERIFY(iniciarTorfresma(execucao));
-        m_torfresma.comando(QStringLiteral("caixa 1002 30101 12 15.0"));
-        QCOMPARE(respostasDesde(respondidas, gravada.size()), gravada);
-        // Armed once the first box's label job is done: the next commit is the second box's own.
-        QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 1, espera);
-        perderProximoCommit = true;
-        m_torfresma.comando(QStringLiteral("caixa 1002 30102 12 15.0"));
-        QCOMPARE(respostasDesde(respondidas, 2 * gravada.size()), gravada + gravada);
+            queda == EntreCaixas ? 0 : 1);
+        QCOMPARE(execucao.log().filter(QStringLiteral("Caixa gravada antes da queda da conexão")).size(),
+            queda == AposOCommit ? 1 : 0);
         QVERIFY(!perderProximoCommit);
-
-        const QList<QVariantMap> novas = linhasDaLinha3(linhasAntes);
-        QCOMPARE(novas.size(), 2);
-        for (int i = 0; i < 2; ++i) {
-            QCOMPARE(
-                novas.at(i).value(QStringLiteral("mensagem_erro")).toString(), QStringLiteral("Gerado Lote Entrada"));
-            QCOMPARE(novas.at(i).value(QStringLiteral("id_pre_etiqueta")).toLongLong(), 30101 + i);
-        }
-        QCOMPARE(caixasGravadas(), caixasAntes + 2);
-        QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 2, espera);
-        QCOMPARE(execucao.log().filter(QStringLiteral("Caixa gravada antes da queda da conexão")).size(), 1);
         QVERIFY(execucao.parar());
         QCOMPARE(mensagens(), QStringList());
     }

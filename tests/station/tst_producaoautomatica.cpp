@@ -3,9 +3,9 @@
 // written again under its id after a lost connection is the one already kept.
 
 #include "CatalogoErros.h"
+#include "Error.h"
 #include "EstacaoTeste.h"
 #include "ProducaoAutomatica.h"
-#include "Error.h"
 #include "Query.h"
 #include "TestPlant.h"
 #include "Transacao.h"
