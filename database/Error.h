@@ -43,6 +43,14 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// The connection was lost during COMMIT: the server may have kept the work or not. Whoever knows what the work
+// wrote looks before doing it again.
+class CommitIncerto : public ConnectionLost
+{
+public:
+    using ConnectionLost::ConnectionLost;
+};
+
 // Text of any exception, for the places that must report one without knowing its type.
 inline QString messageOf(const std::exception &e)
 {

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QSqlError>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcTransacao, "korva.db.transaction")
 
 namespace korva::db {
@@ -16,6 +18,8 @@ namespace {
 
 // Connections with a unit of work open, per thread (a connection belongs to one thread).
 thread_local QSet<QString> abertas;
+
+std::atomic<Transacao::AposCommit> aposCommit { nullptr };
 
 } // namespace
 
@@ -61,10 +65,19 @@ void Transacao::commit()
     Query::contarIdaAoBanco();
     if (!m_db.commit()) {
         const QSqlError erro = m_db.lastError();
-        if (!connectionLost(m_db, erro))
-            m_db.rollback();
+        if (connectionLost(m_db, erro))
+            throw CommitIncerto(erro.text(), QStringLiteral("COMMIT"));
+        m_db.rollback();
         throwFailure(m_db, erro);
     }
+    const AposCommit gancho = aposCommit.load();
+    if (gancho && gancho(m_db))
+        throw CommitIncerto(QStringLiteral("connection lost during COMMIT"), QStringLiteral("COMMIT"));
+}
+
+void Transacao::definirAposCommit(AposCommit gancho)
+{
+    aposCommit.store(gancho);
 }
 
 void Transacao::encerrar()

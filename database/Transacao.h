@@ -21,9 +21,14 @@ public:
     Transacao(const Transacao &) = delete;
     Transacao &operator=(const Transacao &) = delete;
 
-    // Throws DatabaseError when the server refuses; the work is then rolled back. ConnectionLost when the server
-    // dropped the connection: nothing of the work was kept.
+    // Throws DatabaseError when the server refuses; the work is then rolled back. CommitIncerto when the
+    // connection was lost during the COMMIT: the server may or may not have kept the work.
     void commit();
+
+    // Called on the committing thread after each COMMIT the server accepted; when it gives true, the commit is
+    // reported as lost, as when the connection drops before the server's answer arrives. For tests; none by default.
+    using AposCommit = bool (*)(const QSqlDatabase &db);
+    static void definirAposCommit(AposCommit gancho);
 
     // True while a unit of work is open on db on the calling thread.
     static bool emAndamento(const QSqlDatabase &db);

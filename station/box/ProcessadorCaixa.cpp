@@ -1,16 +1,20 @@
 #include "ProcessadorCaixa.h"
 
 #include "DadosCaixa.h"
+#include "Error.h"
 #include "GravaCaixa.h"
-#include "InserirCaixa.h"
 #include "IdentificarCaixa.h"
+#include "InserirCaixa.h"
 #include "ResolverOrdem.h"
+#include "SaidaCiclo.h"
 #include "SepararLote.h"
 #include "Transacao.h"
 #include "VerificarLeitura.h"
 #include "VerificarLimites.h"
 
 #include <QScopeGuard>
+
+#include <optional>
 
 namespace korva::station {
 
@@ -30,7 +34,7 @@ public:
         // A reading the reader refused already carries its error: the cycle records it and goes on.
         if (!caixa.vERRO.vazio())
             return false;
-        if (!verificarEGravar(execucao, caixa, saida))
+        if (!gravadaAntesDaQueda(caixa, saida) && !verificarEGravar(execucao, caixa, saida))
             return false;
         // The label job reads the box from its own connection: it runs once the box is committed.
         if (m_etiqueta)
@@ -74,14 +78,38 @@ private:
         }
         if (!passo(InserirCaixa(execucao, caixa, saida)))
             return false;
-        transacao.commit();
+        try {
+            transacao.commit();
+        } catch (const CommitIncerto &) {
+            // The box's id is known: once the database answers again, it tells whether this commit was kept.
+            m_commitIncerto = caixa;
+            throw;
+        }
         gravada = true;
         return true;
+    }
+
+    // The same box again after its COMMIT was lost with the connection: when the server kept it, it goes on as
+    // recorded, as it stood at the commit; done again, it would be refused as read twice (ERROR_0005).
+    bool gravadaAntesDaQueda(DadosCaixa &caixa, SaidaCiclo &saida)
+    {
+        if (!m_commitIncerto)
+            return false;
+        const bool gravada = m_commitIncerto->leitura.FRetorno == caixa.leitura.FRetorno
+            && LoteEntradaGravado(qint64(m_commitIncerto->gravacao.vIdLoteEntrada));
+        if (gravada) {
+            caixa = *m_commitIncerto;
+            saida.log(QStringLiteral("Caixa gravada antes da queda da conexão: ") + caixa.gravacao.numeroCaixa);
+        }
+        m_commitIncerto.reset();
+        return gravada;
     }
 
     // The current lot's sample positions live as long as the run.
     AmostrasLote m_amostras;
     bool m_etiqueta;
+    // The box whose COMMIT was lost, until the same box comes again.
+    std::optional<DadosCaixa> m_commitIncerto;
 };
 
 } // namespace

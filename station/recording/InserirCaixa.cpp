@@ -118,4 +118,14 @@ ErroCaixa InserirCaixa(const ExecucaoEstacao &execucao, DadosCaixa &caixa, Saida
     return {};
 }
 
+bool LoteEntradaGravado(qint64 idLoteEntrada)
+{
+    // The box and its "Gerado Lote Entrada" row are committed together: the box's own row answers for both.
+    db::Query query;
+    query << "SELECT count(*) AS gravados FROM korva_pcp.lote_entrada WHERE id_lote_entrada = :id_lote_entrada";
+    query.bind(QStringLiteral("id_lote_entrada"), idLoteEntrada).exec();
+    query.next();
+    return query.value(QStringLiteral("gravados")).toLongLong() > 0;
+}
+
 } // namespace korva::station

@@ -2,6 +2,8 @@
 
 #include "CatalogoErros.h"
 
+#include <QtGlobal>
+
 namespace korva::station {
 
 struct DadosCaixa;
@@ -12,5 +14,8 @@ class SaidaCiclo;
 // item closed when its quantity is produced, and the automatic-production row "Gerado Lote Entrada". A box whose
 // number cannot be generated is refused (ERROR_9999) and nothing of it stays.
 ErroCaixa InserirCaixa(const ExecucaoEstacao &execucao, DadosCaixa &caixa, SaidaCiclo &saida);
+
+// True when the box recorded under idLoteEntrada is there: what a COMMIT lost with its connection left behind.
+bool LoteEntradaGravado(qint64 idLoteEntrada);
 
 } // namespace korva::station

@@ -2,7 +2,9 @@
 
 #include "CatalogoErros.h"
 #include "DadosCaixa.h"
+#include "Error.h"
 #include "Query.h"
+#include "Transacao.h"
 
 namespace korva::station {
 
@@ -46,6 +48,16 @@ LinhaProducaoAutomatica linhaDaCaixa(const DadosCaixa &caixa, qint64 linhaJanela
     return linha;
 }
 
+bool gravada(qint64 id, const QString &alias)
+{
+    db::Query query(alias);
+    query << "SELECT count(*) AS gravadas FROM korva_pcp.producao_automatica"
+          << " WHERE id_producao_automatica = :id_producao_automatica";
+    query.bind(QStringLiteral("id_producao_automatica"), id).exec();
+    query.next();
+    return query.value(QStringLiteral("gravadas")).toLongLong() > 0;
+}
+
 } // namespace
 
 qint64 ProximoIdProducaoAutomatica(const QString &alias)
@@ -74,8 +86,17 @@ void GravarProducaoAutomatica(qint64 id, const LinhaProducaoAutomatica &linha, c
         // Texts from outside: a reader's or conveyor's text of any length, error messages that quote it.
         .bindOutsideText(tabela, QStringLiteral("string_plc"), linha.string_plc)
         .bindOutsideText(tabela, QStringLiteral("mensagem_erro"), linha.mensagem_erro)
-        .bind(QStringLiteral("id_tabela_pcp"), linha.id_tabela_pcp)
-        .exec();
+        .bind(QStringLiteral("id_tabela_pcp"), linha.id_tabela_pcp);
+    try {
+        query.exec();
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const DatabaseError &) {
+        // Outside a unit of work a statement whose connection was lost runs again on a new one, and the server may
+        // have kept the first run: the row under this id is then the one this call wrote.
+        if (db::Transacao::emAndamento(db::Aliases::database(alias)) || !gravada(id, alias))
+            throw;
+    }
 }
 
 LinhaProducaoAutomatica linhaDeCaixaGravada(const DadosCaixa &caixa)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace korva::station {
 
 struct DadosCaixa;
@@ -8,7 +10,9 @@ class LeitorCaixa;
 class SaidaCiclo;
 
 // A refused box: its error row, its error label when its line asks for one, the conveyor's answer, then back to
-// waiting with the grid reloaded.
-void RegistrarRecusa(const ExecucaoEstacao &execucao, const DadosCaixa &caixa, LeitorCaixa &leitor, SaidaCiclo &saida);
+// waiting with the grid reloaded. idErro is the error row's id, taken on the first call: a call done again after a
+// lost connection writes the same row, once.
+void RegistrarRecusa(
+    const ExecucaoEstacao &execucao, const DadosCaixa &caixa, LeitorCaixa &leitor, SaidaCiclo &saida, qint64 &idErro);
 
 } // namespace korva::station

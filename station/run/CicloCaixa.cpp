@@ -56,7 +56,8 @@ void CicloCaixa::executar(std::stop_token parada)
         if (guardaAnterior)
             m_FStringAnterior = m_caixa.leitura.FRetorno;
         // The refusal's row comes before its label and answer: a lost connection there repeats nothing else.
-        ComBanco(parada, m_saida, [this] { RegistrarRecusa(m_execucao, m_caixa, m_leitor, m_saida); });
+        qint64 idErro = 0;
+        ComBanco(parada, m_saida, [&] { RegistrarRecusa(m_execucao, m_caixa, m_leitor, m_saida, idErro); });
     }
 }
 

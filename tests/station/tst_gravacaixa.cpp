@@ -13,13 +13,17 @@
 #include "MensagemEtiqueta.h"
 #include "PoolEtiquetas.h"
 #include "TThreadLeitura.h"
+#include "Transacao.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <atomic>
 
 using namespace korva;
 using namespace korva::station;
@@ -30,6 +34,20 @@ namespace {
 constexpr int espera = 20000;
 const QString gravada = QStringLiteral("200: Transação OK");
 const QString recusaEtiqueta = QStringLiteral("400: ") + Erros::ERROR_9992.texto;
+
+// Where the database's connection is lost under a running station.
+enum Queda { EntreCaixas, NoMeioDaCaixa, AposOCommit };
+
+// Armed, the next commit that the server accepts loses its connection before the station hears of it.
+std::atomic<bool> perderProximoCommit { false };
+
+bool perderCommit(const QSqlDatabase &db)
+{
+    if (!perderProximoCommit.exchange(false))
+        return false;
+    QSqlQuery(db).exec(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+    return true;
+}
 
 // The job's fields a test compares, by name.
 QVariantMap campos(const labels::TEtiqueta &etq)
@@ -501,15 +519,18 @@ private slots:
     // taken for a while). Between boxes, the next box finds a new connection and goes through as usual. In the
     // middle of a box, its work goes with its session: the station says so, tries again every second, and once the
     // server takes sessions the same box is recorded, once, labelled and answered. Nothing lost, nothing doubled.
+    // Lost after the server committed the box and before the station heard so, the box is found recorded once the
+    // database answers: labelled and answered as recorded, never done again and refused as read twice.
     void bancoReiniciado_data()
     {
-        QTest::addColumn<bool>("noMeioDaCaixa");
-        QTest::newRow("between boxes") << false;
-        QTest::newRow("in the middle of a box") << true;
+        QTest::addColumn<int>("queda");
+        QTest::newRow("between boxes") << int(EntreCaixas);
+        QTest::newRow("in the middle of a box") << int(NoMeioDaCaixa);
+        QTest::newRow("after the commit") << int(AposOCommit);
     }
     void bancoReiniciado()
     {
-        QFETCH(bool, noMeioDaCaixa);
+        QFETCH(int, queda);
         if (!postgresAvailable())
             QSKIP("the PostgreSQL test server does not answer");
         QVERIFY(demo(int(db::Engine::Postgres)));
@@ -548,7 +569,17 @@ private slots:
         m_torfresma.comando(QStringLiteral("caixa 1002 30101 12 15.0"));
         QCOMPARE(respostasDesde(respondidas, gravada.size()), gravada);
 
-        if (!noMeioDaCaixa) {
+        db::Transacao::definirAposCommit(perderCommit);
+        const auto semGancho = qScopeGuard([] {
+            perderProximoCommit = false;
+            db::Transacao::definirAposCommit(nullptr);
+        });
+        if (queda == AposOCommit) {
+            // Armed once the first box's label job is done: the next commit is the second box's own.
+            QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 1, espera);
+            perderProximoCommit = true;
+            m_torfresma.comando(QStringLiteral("caixa 1002 30102 12 15.0"));
+        } else if (queda == EntreCaixas) {
             encerrarSessoes();
             sessoes(true);
             m_torfresma.comando(QStringLiteral("caixa 1002 30102 12 15.0"));
@@ -581,7 +612,10 @@ private slots:
         QCOMPARE(caixasGravadas(), caixasAntes + 2);
         QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 2, espera);
         QCOMPARE(execucao.log().filter(QStringLiteral("Conexão com o banco de dados restabelecida.")).size(),
-            noMeioDaCaixa ? 1 : 0);
+            queda == EntreCaixas ? 0 : 1);
+        QCOMPARE(execucao.log().filter(QStringLiteral("Caixa gravada antes da queda da conexão")).size(),
+            queda == AposOCommit ? 1 : 0);
+        QVERIFY(!perderProximoCommit);
         QVERIFY(execucao.parar());
         QCOMPARE(mensagens(), QStringList());
     }

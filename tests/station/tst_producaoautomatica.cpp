@@ -1,11 +1,16 @@
 // The row of a box's outcome carries texts from outside: the reader's or conveyor's text and error messages that
-// quote it. However long they come, the row is written, each text cut to its column's width, on either engine.
+// quote it. However long they come, the row is written, each text cut to its column's width, on either engine. A row
+// written again under its id after a lost connection is the one already kept.
 
 #include "CatalogoErros.h"
+#include "Error.h"
 #include "EstacaoTeste.h"
 #include "ProducaoAutomatica.h"
+#include "Query.h"
 #include "TestPlant.h"
+#include "Transacao.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace korva;
@@ -61,6 +66,53 @@ private slots:
         const QString mensagem = Erros::ERROR_0019(leitura + leitura).texto;
         const QString esperada = mensagem.size() > 2000 ? mensagem.left(2000) : mensagem;
         QCOMPARE(linhas.first().value(QStringLiteral("mensagem_erro")).toString(), esperada);
+    }
+
+    // The server kept the row and the connection went before the station heard so: the statement runs again on a
+    // new connection (or the refusal is written again once the database is back), under the same id. One row, no
+    // duplicate-key failure. Inside a unit of work the same id is still refused: the row there is not this one.
+    void linhaJaGravada_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("sessaoEncerrada");
+        QTest::newRow("sqlite") << int(db::Engine::Sqlite) << false;
+        if (postgresAvailable()) {
+            QTest::newRow("postgresql") << int(db::Engine::Postgres) << false;
+            QTest::newRow("postgresql, session ended") << int(db::Engine::Postgres) << true;
+        }
+    }
+    void linhaJaGravada()
+    {
+        QFETCH(int, engine);
+        QFETCH(bool, sessaoEncerrada);
+        auto plant = createPlant(db::Engine(engine));
+        QVERIFY(plant);
+        plant->bindDataBase();
+        LinhaProducaoAutomatica linha;
+        linha.id_linha_producao = Linhas::Serial;
+        linha.mensagem_erro = Erros::ERROR_0004.texto;
+        const qint64 id = ProximoIdProducaoAutomatica();
+        GravarProducaoAutomatica(id, linha);
+        if (sessaoEncerrada) {
+            const QString pid = db::scalar(QStringLiteral("SELECT pg_backend_pid() AS pid FROM dual")).toString();
+            QSqlDatabase outra = QSqlDatabase::cloneDatabase(plant->db, QStringLiteral("encerrar"));
+            const auto fechar = qScopeGuard([&] {
+                outra.close();
+                outra = {};
+                QSqlDatabase::removeDatabase(QStringLiteral("encerrar"));
+            });
+            QVERIFY(outra.open());
+            scalarOn(outra, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        }
+
+        GravarProducaoAutomatica(id, linha);
+        QCOMPARE(linhasProducaoAutomatica().size(), 1);
+        try {
+            db::Transacao transacao;
+            GravarProducaoAutomatica(id, linha);
+            QFAIL("a taken id must fail inside a unit of work");
+        } catch (const DatabaseError &) { }
+        QCOMPARE(linhasProducaoAutomatica().size(), 1);
     }
 };
 
