@@ -8,10 +8,7 @@ namespace {
 
 void read(const QSettings &settings, const char *key, int &value)
 {
-    bool ok = false;
-    const int read = settings.value(QStringLiteral("timeouts/") + QLatin1String(key)).toInt(&ok);
-    if (ok && read > 0)
-        value = read;
+    value = positiveSetting(settings, QStringLiteral("timeouts/") + QLatin1String(key), value);
 }
 
 } // namespace
