@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "PreparedStatements.h"
+#include "Timeouts.h"
 #include "sqlite/SqliteSession.h"
 
 #include <QDir>
@@ -139,7 +140,8 @@ QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName,
         db.setHostName(config.host);
         db.setPort(config.port);
         db.setDatabaseName(config.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // A silent server (a dead switch, a pulled cable) is noticed within seconds, not when the kernel gives up.
+        db.setConnectOptions(Timeouts::current().connectOptions());
     }
     db.setUserName(config.user);
     db.setPassword(config.password);

@@ -4,6 +4,7 @@
 #include "Dialect.h"
 #include "Error.h"
 #include "Query.h"
+#include "Timeouts.h"
 
 namespace korva::db {
 
@@ -15,6 +16,21 @@ void setUpSession(const QSqlDatabase &db, const QVariant &company, const QString
     query.exec();
     query.clear();
     setSessionCompanyOn(db, company);
+    if (engineOf(db) == Engine::Postgres)
+        boundSessionWaits(db, Timeouts::current());
+}
+
+void boundSessionWaits(const QSqlDatabase &db, const Timeouts &timeouts)
+{
+    // A stuck statement or a box left half done must not hold its rows, and the lot lock, from the other stations.
+    const QList<QPair<QString, int>> settings { { QStringLiteral("statement_timeout"), timeouts.statementMs },
+        { QStringLiteral("lock_timeout"), timeouts.lockMs },
+        { QStringLiteral("idle_in_transaction_session_timeout"), timeouts.idleInTransactionMs } };
+    for (const auto &[name, milliseconds] : settings) {
+        Query query(db);
+        query << QStringLiteral("SELECT set_config(:nome, :valor, false) AS ok FROM dual");
+        query.bind(QStringLiteral("nome"), name).bind(QStringLiteral("valor"), QString::number(milliseconds)).exec();
+    }
 }
 
 void enableRole(const QSqlDatabase &db, const QString &statement, const QString &password)

@@ -5,8 +5,14 @@
 
 namespace korva::db {
 
-// Set-up of a session the module opens by itself: the role, the session formats, the company.
+struct Timeouts;
+
+// Set-up of a session the module opens by itself: the role, the session formats, the company and, on PostgreSQL,
+// the bounds of its waits (Timeouts::current()).
 void setUpSession(const QSqlDatabase &db, const QVariant &company, const QString &rolePassword);
+
+// Statement, lock and idle-in-transaction timeouts of a PostgreSQL session.
+void boundSessionWaits(const QSqlDatabase &db, const Timeouts &timeouts);
 
 // Enables the application role on db by `statement` (Dialect::roleStatement), which takes the password as the
 // bound value :senha: the password never becomes statement text. A refusal is reported without the server's text,

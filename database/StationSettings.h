@@ -14,4 +14,12 @@ inline std::unique_ptr<QSettings> stationSettings()
         QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korva"), QStringLiteral("station"));
 }
 
+// A positive whole number of the station's settings: a missing, unreadable or non-positive value keeps fallback.
+inline int positiveSetting(const QSettings &settings, const QString &key, int fallback)
+{
+    bool ok = false;
+    const int value = settings.value(key).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 } // namespace korva

@@ -44,10 +44,7 @@ QString erroSistema()
 
 int ajuste(const char *chave, int padrao)
 {
-    const auto ajustes = stationSettings();
-    bool ok = false;
-    const int valor = ajustes->value(QStringLiteral("printers/") + QLatin1String(chave)).toInt(&ok);
-    return ok && valor > 0 ? valor : padrao;
+    return positiveSetting(*stationSettings(), QStringLiteral("printers/") + QLatin1String(chave), padrao);
 }
 
 void escreverRede(const DestinoPorta &destino, const QString &porta, const QByteArray &dados)

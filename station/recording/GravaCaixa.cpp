@@ -1,5 +1,6 @@
 #include "GravaCaixa.h"
 
+#include "AguardarEtiqueta.h"
 #include "BuscaLayout.h"
 #include "CatalogoErros.h"
 #include "CommonRoutines.h"
@@ -204,8 +205,7 @@ void GravaCaixa(
         saida.log(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"));
         const auto conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etq);
         saida.log(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)"));
-        conclusao->aguardar();
-        falha = conclusao->resultado().motivoNaoImpressa();
+        falha = AguardarEtiqueta(*conclusao);
     } catch (const std::exception &e) {
         falha = messageOf(e);
     }

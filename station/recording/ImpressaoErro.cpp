@@ -1,5 +1,6 @@
 #include "ImpressaoErro.h"
 
+#include "AguardarEtiqueta.h"
 #include "CommonRoutines.h"
 #include "MensagemEtiqueta.h"
 #include "TGeraEtiquetaTesteira.h"
@@ -39,8 +40,7 @@ bool ImpressaoErro(const DadosImpressaoErro &dados, int quantidade, const QStrin
     try {
         const auto conclusao
             = labels::TGeraEtiquetaTesteira::CriarEtq(EtiquetaErro(dados, quantidade, numeroCaixa, idioma));
-        conclusao->aguardar();
-        return conclusao->resultado().motivoNaoImpressa().isEmpty();
+        return AguardarEtiqueta(*conclusao).isEmpty();
     } catch (const std::exception &e) {
         qCWarning(lcLabels) << "error label not printed:" << e.what();
         return false;

@@ -27,8 +27,8 @@ struct DadosImpressaoErro
 labels::TEtiqueta EtiquetaErro(
     const DadosImpressaoErro &dados, int quantidade, const QString &numeroCaixa, double idioma);
 
-// Prints an error label and waits for its job: true when the label was printed, false when the job could not be
-// created, failed or printed nothing. Runs on the reading thread; it reads the connected company on the caller's
+// Prints an error label and waits for its job (AguardarEtiqueta): true when the label was printed, false when the job could not be
+// created, failed, printed nothing or did not end in time. Runs on the reading thread; it reads the connected company on the caller's
 // connection.
 bool ImpressaoErro(const DadosImpressaoErro &dados, int quantidade, const QString &numeroCaixa, double idioma);
 

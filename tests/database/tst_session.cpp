@@ -1,18 +1,47 @@
 // The session set-up's secrets: the role password never reaches a statement's text or an error's text (which the
-// error window shows, copies to the clipboard and logs), whatever the server answers.
+// error window shows, copies to the clipboard and logs), whatever the server answers. And the bounds of a
+// session's waits: a statement or lock wait over its bound is a refused statement, the session goes on.
 
+#include "Connection.h"
 #include "Dialect.h"
 #include "Error.h"
+#include "Query.h"
 #include "Session.h"
+#include "StationSettings.h"
 #include "TestPlant.h"
+#include "Timeouts.h"
 
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <libpq-fe.h>
 
 using namespace korva;
 using namespace korva::db;
 
 namespace {
 const QString senha = QStringLiteral("s3nh'a \"secreta\"");
+
+void ajustarPrazos(const QList<QPair<QString, int>> &prazos)
+{
+    const auto ajustes = stationSettings();
+    for (const auto &[chave, valor] : prazos)
+        ajustes->setValue(QStringLiteral("timeouts/") + chave, valor);
+}
+
+// The value libpq connected db with for the option `name`.
+QString opcaoConexao(const QSqlDatabase &db, const char *name)
+{
+    PGconn *conexao = *static_cast<PGconn *const *>(db.driver()->handle().constData());
+    QString valor;
+    PQconninfoOption *opcoes = PQconninfo(conexao);
+    for (PQconninfoOption *opcao = opcoes; opcao && opcao->keyword; ++opcao)
+        if (qstrcmp(opcao->keyword, name) == 0)
+            valor = QString::fromUtf8(opcao->val);
+    PQconninfoFree(opcoes);
+    return valor;
+}
 } // namespace
 
 class TestSession : public QObject
@@ -60,6 +89,72 @@ private slots:
             }
         }
         QCOMPARE(Dialect::quotedIdentifier(QStringLiteral("codigo_produto")), QStringLiteral("\"codigo_produto\""));
+    }
+
+    // The station's settings reach every PostgreSQL connection (keepalives, user timeout) and session.
+    void waitsBoundFromSettings()
+    {
+        if (!test::postgresAvailable())
+            QSKIP("no PostgreSQL server");
+        ajustarPrazos({ { QStringLiteral("statementMs"), 4321 }, { QStringLiteral("lockMs"), 1234 },
+            { QStringLiteral("idleInTransactionMs"), 5678 }, { QStringLiteral("keepaliveIdleS"), 7 },
+            { QStringLiteral("userTimeoutMs"), 9000 }, { QStringLiteral("labelWaitMs"), 0 } });
+        auto plant = test::createPlant(Engine::Postgres);
+        QVERIFY(plant);
+        QCOMPARE(Timeouts::current().labelWaitMs, Timeouts().labelWaitMs);
+        QCOMPARE(opcaoConexao(plant->db, "keepalives"), QStringLiteral("1"));
+        QCOMPARE(opcaoConexao(plant->db, "keepalives_idle"), QStringLiteral("7"));
+        QCOMPARE(opcaoConexao(plant->db, "tcp_user_timeout"), QStringLiteral("9000"));
+        setUpSession(plant->db, 1, QString());
+        QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW statement_timeout")).toString(), QStringLiteral("4321ms"));
+        QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("1234ms"));
+        QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW idle_in_transaction_session_timeout")).toString(),
+            QStringLiteral("5678ms"));
+    }
+
+    // A statement cut by its bound is refused, as any refused statement: the connection is not taken for lost, and
+    // the same session runs the next statement.
+    void waitOverItsBoundIsRefused_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("tableLocked");
+        QTest::newRow("statement timeout") << "SELECT pg_sleep(20) AS dormiu" << false;
+        QTest::newRow("lock timeout") << "SELECT COUNT(*) AS n FROM korva.korva_session" << true;
+    }
+    void waitOverItsBoundIsRefused()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, tableLocked);
+        if (!test::postgresAvailable())
+            QSKIP("no PostgreSQL server");
+        ajustarPrazos({ { QStringLiteral("statementMs"), tableLocked ? 20000 : 200 },
+            { QStringLiteral("lockMs"), tableLocked ? 200 : 20000 } });
+        auto plant = test::createPlant(Engine::Postgres);
+        QVERIFY(plant);
+        setUpSession(plant->db, 1, QString());
+        QSqlDatabase outra = openPlant(plant->config, QStringLiteral("outra"));
+        {
+            QSqlQuery trava(outra);
+            if (tableLocked) {
+                QVERIFY(outra.transaction());
+                QVERIFY(trava.exec(QStringLiteral("LOCK TABLE korva.korva_session IN ACCESS EXCLUSIVE MODE")));
+            }
+            try {
+                Query query(plant->db);
+                query << statement;
+                query.exec();
+                QFAIL("the statement must be cut");
+            } catch (const ConnectionLost &e) {
+                QFAIL(qPrintable(QStringLiteral("taken for a lost connection: ") + e.message()));
+            } catch (const DatabaseError &e) {
+                QVERIFY2(!connectionLost(plant->db, QSqlError()), qPrintable(e.message()));
+            }
+            if (tableLocked)
+                QVERIFY(outra.rollback());
+        }
+        outra = QSqlDatabase();
+        closePlant(QStringLiteral("outra"));
+        QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SELECT 1")).toInt(), 1);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "LinkTcpServidor.h"
 #include "MensagemEtiqueta.h"
 #include "PoolEtiquetas.h"
+#include "StationSettings.h"
 #include "TThreadLeitura.h"
 #include "Transacao.h"
 
@@ -512,6 +513,48 @@ private slots:
         QCOMPARE(novas.size(), 3);
         QCOMPARE(novas.at(2).value(QStringLiteral("mensagem_erro")).toString(), QStringLiteral("Gerado Lote Entrada"));
         QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 1, espera);
+        QVERIFY(execucao.parar());
+    }
+
+    // A printer gone silent (its network dead: not even a refusal) holds the box's label job for as long as the
+    // printer's own bound; the reading thread waits for the job at most its own bound, so the box gets its ONE
+    // ERROR_9992 row and the conveyor its answer while the job still waits.
+    void etiquetaSemResposta_data() { addEngineRows(); }
+    void etiquetaSemResposta()
+    {
+        QFETCH(int, engine);
+        QVERIFY(demo(engine));
+        const auto ajustes = stationSettings();
+        // Longer than this test waits for the answer: only the reading thread's own bound answers in time.
+        ajustes->setValue(QStringLiteral("printers/connectTimeoutMs"), 120000);
+        ajustes->setValue(QStringLiteral("timeouts/labelWaitMs"), 300);
+        const auto restaurar = qScopeGuard([&] {
+            ajustes->remove(QStringLiteral("printers/connectTimeoutMs"));
+            ajustes->remove(QStringLiteral("timeouts/labelWaitMs"));
+        });
+        const qsizetype linhasAntes = quantasDaLinha3();
+        const qsizetype respondidas = respostas(m_torfresma).size();
+        ExecucaoEsteira execucao;
+        QVERIFY(iniciarTorfresma(execucao));
+        const qsizetype mudos = m_impressora.saida().count(QStringLiteral("OK mudo"));
+        m_impressora.comando(QStringLiteral("mudo"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_impressora.saida().count(QStringLiteral("OK mudo")), mudos + 1, espera);
+        const qsizetype impressos = trabalhos().size();
+        m_torfresma.comando(QStringLiteral("caixa 1002 30101 12 15.0"));
+        QCOMPARE(respostasDesde(respondidas, recusaEtiqueta.size()), recusaEtiqueta);
+        const QList<QVariantMap> novas = linhasDaLinha3(linhasAntes);
+        QCOMPARE(novas.size(), 2);
+        QCOMPARE(novas.at(0).value(QStringLiteral("mensagem_erro")).toString(), QStringLiteral("Gerado Lote Entrada"));
+        QCOMPARE(novas.at(1).value(QStringLiteral("mensagem_erro")).toString(), Erros::ERROR_9992.texto);
+
+        // Once the printer refuses, the jobs still waiting fail as printer failures and print nothing late.
+        m_impressora.comando(QStringLiteral("recusar"));
+        QStringList vistas;
+        QTRY_VERIFY_WITH_TIMEOUT((vistas += mensagens()).size() >= 2, espera);
+        for (const QString &vista : std::as_const(vistas))
+            QVERIFY2(vista.startsWith(QStringLiteral("Problemas ao abrir conexão com a porta 127.0.0.1:")),
+                qPrintable(vista));
+        QCOMPARE(trabalhos().size(), impressos);
         QVERIFY(execucao.parar());
     }
 

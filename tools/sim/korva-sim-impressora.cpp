@@ -1,8 +1,9 @@
 // A network label printer's raw port (as a Zebra's port 9100): every connection is one job, kept byte for byte in a
 // file of its own once the sender closes. Commands on standard input make it misbehave as real printers do:
 // "recusar" (stop listening: connections are refused), "aceitar" (listen again, behave), "travar" (accept but stop
-// reading, as a printer out of paper), "fechar N" (drop a job's connection after N bytes), "sair"; --modo starts it
-// in one of those states.
+// reading, as a printer out of paper), "mudo" (answer nothing at all, not even a connection, as a printer whose
+// network has gone silent), "fechar N" (drop a job's connection after N bytes), "sair"; --modo starts it in one of
+// those states.
 // Prints "PRONTO <port>" once listening and "TRABALHO <n> <bytes> <file>" for each job kept.
 
 #include "SaidaDispositivo.h"
@@ -33,6 +34,34 @@ struct Impressora
     int trabalhos = 0;
 
     bool escutar() { return servidor.listen(endereco, porta) && (porta = servidor.serverPort()) != 0; }
+
+    // Fills the port's queue of one with a connection of its own that is never accepted: the kernel then drops every
+    // further connection's first packet, and a sender waits as it would on a dead network.
+    QTcpSocket *tampao = nullptr;
+
+    bool silenciar()
+    {
+        servidor.close();
+        servidor.setListenBacklogSize(0);
+        if (!escutar())
+            return false;
+        servidor.pauseAccepting();
+        tampao = new QTcpSocket;
+        const bool qualquer = endereco == QHostAddress::Any || endereco == QHostAddress::AnyIPv4;
+        tampao->connectToHost(qualquer ? QHostAddress(QHostAddress::LocalHost) : endereco, porta);
+        return tampao->waitForConnected(5000);
+    }
+
+    // Back to a port of the usual queue, once silent.
+    void falar()
+    {
+        if (!tampao)
+            return;
+        delete tampao;
+        tampao = nullptr;
+        servidor.close();
+        servidor.setListenBacklogSize(50);
+    }
 
     void guardar(const QByteArray &dados)
     {
@@ -96,7 +125,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption pasta(QStringLiteral("pasta"), QStringLiteral("Folder the jobs are kept in."),
         QStringLiteral("folder"), QStringLiteral("."));
     const QCommandLineOption modo(QStringLiteral("modo"),
-        QStringLiteral("How it starts: normal, recusar, travar or fechar=N (as the commands)."), QStringLiteral("mode"),
+        QStringLiteral("How it starts: normal, recusar, travar, mudo or fechar=N (as the commands)."), QStringLiteral("mode"),
         QStringLiteral("normal"));
     parser.addOptions({ tcp, host, pasta, modo });
     parser.process(app);
@@ -117,6 +146,11 @@ int main(int argc, char *argv[])
     const QString modoInicial = parser.value(modo);
     if (modoInicial == QLatin1String("recusar")) {
         impressora.servidor.close();
+    } else if (modoInicial == QLatin1String("mudo")) {
+        if (!impressora.silenciar()) {
+            std::fprintf(stderr, "cannot go silent: %s\n", qPrintable(impressora.servidor.errorString()));
+            return 1;
+        }
     } else if (modoInicial == QLatin1String("travar")) {
         impressora.modo = Modo::Travado;
     } else if (modoInicial.startsWith(QLatin1String("fechar="))) {
@@ -133,8 +167,14 @@ int main(int argc, char *argv[])
             return;
         const QString comando = partes.first();
         if (comando == QLatin1String("recusar")) {
+            impressora.falar();
             impressora.servidor.close();
+        } else if (comando == QLatin1String("mudo")) {
+            impressora.falar();
+            if (!impressora.silenciar())
+                std::fprintf(stderr, "cannot go silent: %s\n", qPrintable(impressora.servidor.errorString()));
         } else if (comando == QLatin1String("aceitar")) {
+            impressora.falar();
             impressora.modo = Modo::Normal;
             if (!impressora.servidor.isListening() && !impressora.escutar())
                 std::fprintf(stderr, "cannot listen: %s\n", qPrintable(impressora.servidor.errorString()));
