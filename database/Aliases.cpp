@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "PreparedStatements.h"
 #include "Session.h"
+#include "Timeouts.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -173,6 +174,7 @@ QSqlDatabase database(const QString &alias)
         QSqlDatabase db = openPlant(binding.config, name);
         entry = entries.insert(alias, { name, 0, binding.generation, binding.config });
         setUpSession(db, binding.company, rolePassword);
+        boundSessionWaits(db, Timeouts::current());
         entry->companyVersion = binding.companyVersion;
         return db;
     }

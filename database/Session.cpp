@@ -16,12 +16,12 @@ void setUpSession(const QSqlDatabase &db, const QVariant &company, const QString
     query.exec();
     query.clear();
     setSessionCompanyOn(db, company);
-    if (engineOf(db) == Engine::Postgres)
-        boundSessionWaits(db, Timeouts::current());
 }
 
 void boundSessionWaits(const QSqlDatabase &db, const Timeouts &timeouts)
 {
+    if (engineOf(db) != Engine::Postgres)
+        return;
     // A stuck statement or a box left half done must not hold its rows, and the lot lock, from the other stations.
     const QList<QPair<QString, int>> settings { { QStringLiteral("statement_timeout"), timeouts.statementMs },
         { QStringLiteral("lock_timeout"), timeouts.lockMs },

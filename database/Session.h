@@ -7,11 +7,12 @@ namespace korva::db {
 
 struct Timeouts;
 
-// Set-up of a session the module opens by itself: the role, the session formats, the company and, on PostgreSQL,
-// the bounds of its waits (Timeouts::current()).
+// Set-up of a session for the plant: the role, the session formats and the company.
 void setUpSession(const QSqlDatabase &db, const QVariant &company, const QString &rolePassword);
 
-// Statement, lock and idle-in-transaction timeouts of a PostgreSQL session.
+// Statement, lock and idle-in-transaction timeouts of a PostgreSQL session (nothing on SQLite). Only for the
+// sessions the station opens for itself (its threads' connections): the host's own session, which the module
+// borrows, keeps the host's settings, so that none of the host's long queries or open transactions is cut.
 void boundSessionWaits(const QSqlDatabase &db, const Timeouts &timeouts);
 
 // Enables the application role on db by `statement` (Dialect::roleStatement), which takes the password as the

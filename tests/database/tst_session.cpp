@@ -105,7 +105,12 @@ private slots:
         QCOMPARE(opcaoConexao(plant->db, "keepalives"), QStringLiteral("1"));
         QCOMPARE(opcaoConexao(plant->db, "keepalives_idle"), QStringLiteral("7"));
         QCOMPARE(opcaoConexao(plant->db, "tcp_user_timeout"), QStringLiteral("9000"));
+        // The host's session, which the module borrows, keeps the host's settings.
         setUpSession(plant->db, 1, QString());
+        QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW statement_timeout")).toString(), QStringLiteral("0"));
+        QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW idle_in_transaction_session_timeout")).toString(),
+            QStringLiteral("0"));
+        boundSessionWaits(plant->db, Timeouts::current());
         QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW statement_timeout")).toString(), QStringLiteral("4321ms"));
         QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("1234ms"));
         QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW idle_in_transaction_session_timeout")).toString(),
@@ -132,6 +137,7 @@ private slots:
         auto plant = test::createPlant(Engine::Postgres);
         QVERIFY(plant);
         setUpSession(plant->db, 1, QString());
+        boundSessionWaits(plant->db, Timeouts::current());
         QSqlDatabase outra = openPlant(plant->config, QStringLiteral("outra"));
         {
             QSqlQuery trava(outra);
