@@ -8,10 +8,12 @@
 #include "Fornecedor.h"
 #include "LeitorServidorEsteira.h"
 #include "LinkTcpServidor.h"
+#include "StationSettings.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <condition_variable>
@@ -38,6 +40,46 @@ QString ultimaConexao(Simulador &esteira)
 {
     const QStringList conectados = esteira.saida().filter(QRegularExpression(QStringLiteral("^CONECTADO ")));
     return conectados.isEmpty() ? QString() : conectados.last().section(QLatin1Char(' '), 1);
+}
+
+// A conveyor of the test's own on loopback, connecting from the address de.
+std::unique_ptr<QTcpSocket> conectar(quint16 porta, const QString &de = QStringLiteral("127.0.0.1"))
+{
+    auto cliente = std::make_unique<QTcpSocket>();
+    cliente->bind(QHostAddress(de), 0);
+    cliente->connectToHost(QHostAddress::LocalHost, porta);
+    return cliente;
+}
+
+bool fechado(QTcpSocket &cliente)
+{
+    return QTest::qWaitFor([&] { return cliente.state() == QAbstractSocket::UnconnectedState; }, espera);
+}
+
+void definirHost(qint64 linha, const QVariant &host)
+{
+    executar(QStringLiteral("UPDATE korva_pcp.linha_producao SET host_automatizacao = :host"
+                            " WHERE id_linha_producao = :linha"),
+        { { QStringLiteral("host"), host }, { QStringLiteral("linha"), linha } });
+}
+
+// The line's port, with the port's settings; the line (back on port original) and the settings return as they
+// were when the guard goes.
+auto portaPropria(
+    qint64 linha, quint16 porta, quint16 original, const QVariantMap &ajustes, const QVariant &host = QVariant())
+{
+    definirPorta(linha, porta);
+    definirHost(linha, host);
+    {
+        const auto settings = stationSettings();
+        for (auto it = ajustes.begin(); it != ajustes.end(); ++it)
+            settings->setValue(QStringLiteral("conveyor/") + it.key(), it.value());
+    }
+    return qScopeGuard([linha, original] {
+        definirPorta(linha, original);
+        definirHost(linha, QVariant());
+        stationSettings()->remove(QStringLiteral("conveyor"));
+    });
 }
 
 QString descricao(const QString &fornecedor)
@@ -328,6 +370,9 @@ private slots:
     {
         QFETCH(int, engine);
         QVERIFY(planta(engine));
+        // One connection allowed: it has the whole queue.
+        const auto restaurar
+            = portaPropria(LinhasEsteira::WR, m_portaWR, m_portaWR, { { QStringLiteral("maxConnections"), 1 } });
         const qsizetype antes = linhasNovas().size();
         std::mutex mutex;
         std::condition_variable condicao;
@@ -471,6 +516,170 @@ private slots:
         } else {
             QCOMPARE(textoRecebido(esteira, respondidas, { respostas }), respostas);
         }
+    }
+
+    // The line names its conveyor's host: any other peer is refused before a byte of it is read, and said once in
+    // the diagnostic log however often it retries; the conveyor itself is read as usual.
+    void hostDaLinha_data() { addEngineRows(); }
+    void hostDaLinha()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const quint16 porta = portaLivre();
+        const auto restaurar = portaPropria(LinhasEsteira::WR, porta, m_portaWR, {}, QStringLiteral("127.0.0.2"));
+        ExecucaoEsteira execucao;
+        QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
+        for (int vez = 0; vez < 3; ++vez) {
+            const auto estranho = conectar(porta);
+            estranho->write("INTRUSO\n");
+            QVERIFY(fechado(*estranho));
+        }
+        const auto esteira = conectar(porta, QStringLiteral("127.0.0.2"));
+        QVERIFY(esteira->waitForConnected(espera));
+        esteira->write("CAIXA-1\n");
+        QVERIFY(execucao.aguardarCaixas(1));
+        QCOMPARE(execucao.caixas().first().leitura, QStringLiteral("CAIXA-1"));
+        QCOMPARE(servidor(execucao)->conexoes(), 1);
+        const QString recusa
+            = QStringLiteral("Esteira WR Automação: Conexão recusada de 127.0.0.1: a esteira da linha é 127.0.0.2");
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.log().contains(recusa), espera);
+        QCOMPARE(execucao.log().count(recusa), 1);
+        QCOMPARE(execucao.caixas().size(), 1);
+    }
+
+    // Past the connections allowed a new one is refused unread (said once while the port stays full), and room
+    // comes back as one goes.
+    void limiteDeConexoes_data() { addEngineRows(); }
+    void limiteDeConexoes()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const quint16 porta = portaLivre();
+        const auto restaurar
+            = portaPropria(LinhasEsteira::WR, porta, m_portaWR, { { QStringLiteral("maxConnections"), 2 } });
+        ExecucaoEsteira execucao;
+        QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
+        const auto primeira = conectar(porta);
+        const auto segunda = conectar(porta);
+        QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 2, espera);
+        for (int vez = 0; vez < 2; ++vez) {
+            const auto demais = conectar(porta);
+            demais->write("DEMAIS\n");
+            QVERIFY(fechado(*demais));
+        }
+        QCOMPARE(servidor(execucao)->conexoes(), 2);
+        primeira->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 1, espera);
+        const auto terceira = conectar(porta);
+        QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 2, espera);
+        terceira->write("CAIXA-3\n");
+        QVERIFY(execucao.aguardarCaixas(1));
+        QCOMPARE(execucao.caixas().first().leitura, QStringLiteral("CAIXA-3"));
+        const QString recusa
+            = QStringLiteral("Esteira WR Automação: Conexão recusada de 127.0.0.1: limite de 2 conexões");
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.log().contains(recusa), espera);
+        QCOMPARE(execucao.log().count(recusa), 1);
+        QCOMPARE(execucao.caixas().size(), 1);
+    }
+
+    // A connection that sends nothing for longer than the setting is closed and said in the log; one that keeps
+    // sending stays.
+    void conexaoOciosa_data() { addEngineRows(); }
+    void conexaoOciosa()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const quint16 porta = portaLivre();
+        const auto restaurar
+            = portaPropria(LinhasEsteira::WR, porta, m_portaWR, { { QStringLiteral("idleTimeoutSeconds"), 1 } });
+        ExecucaoEsteira execucao;
+        QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
+        const auto calada = conectar(porta);
+        QVERIFY(calada->waitForConnected(espera));
+        QVERIFY(fechado(*calada));
+        QTRY_VERIFY_WITH_TIMEOUT(!execucao.log()
+                                      .filter(QRegularExpression(QStringLiteral(
+                                          "Esteira WR Automação: conexão \\d+ encerrada por inatividade")))
+                                      .isEmpty(),
+            espera);
+        QCOMPARE(servidor(execucao)->conexoes(), 0);
+    }
+
+    // One connection floods the queue while a box is being recorded: it gets only its share, the rest of its
+    // texts become one refused box answered on that connection, and the other connection's boxes are all read
+    // and answered on their own connection as recorded.
+    void filaRepartida_data() { addEngineRows(); }
+    void filaRepartida()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const quint16 porta = portaLivre();
+        const auto restaurar
+            = portaPropria(Linhas::Torfresma, porta, m_portaTorfresma, { { QStringLiteral("maxConnections"), 2 } });
+        const int cota = FilaEsteira::Limite / 2;
+        std::mutex mutex;
+        std::condition_variable condicao;
+        bool dentro = false;
+        bool liberado = false;
+        ExecucaoEsteira execucao;
+        const auto liberar = [&] {
+            {
+                std::lock_guard trava(mutex);
+                liberado = true;
+            }
+            condicao.notify_all();
+        };
+        const auto soltar = qScopeGuard(liberar);
+        execucao.estado->antes = [&] {
+            std::unique_lock trava(mutex);
+            dentro = true;
+            condicao.notify_all();
+            condicao.wait(trava, [&] { return liberado; });
+        };
+        QVERIFY(execucao.iniciar(descricao(Fornecedor::Torfresma)));
+        const auto enchente = conectar(porta);
+        const auto outra = conectar(porta);
+        QVERIFY(enchente->waitForConnected(espera) && outra->waitForConnected(espera));
+        QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 2, espera);
+        enchente->write("A-0\n");
+        // The link is served by this thread's events.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                std::lock_guard trava(mutex);
+                return dentro;
+            },
+            espera));
+        QByteArray muitos;
+        for (int numero = 1; numero <= cota + 10; ++numero)
+            muitos += "A-" + QByteArray::number(numero) + '\n';
+        enchente->write(muitos);
+        FilaEsteira &fila = execucao.contexto->vRetornossServerAutomatizacao;
+        QTRY_COMPARE_WITH_TIMEOUT(fila.tamanho(), cota, espera);
+        outra->write("B-1\nB-2\nB-3\n");
+        QTRY_COMPARE_WITH_TIMEOUT(fila.tamanho(), cota + 3, espera);
+        liberar();
+
+        QVERIFY(execucao.aguardarCaixas(cota + 5));
+        const QList<CaixaProcessada> caixas = execucao.caixas();
+        for (int numero = 0; numero <= cota; ++numero)
+            QCOMPARE(caixas.at(numero).leitura, QStringLiteral("A-%1").arg(numero));
+        const QString perda = Erros::ERROR_9999_com(
+            QStringLiteral("Fila da esteira cheia: 10 texto(s) recebido(s) e não processado(s)"))
+                                  .texto;
+        QCOMPARE(caixas.at(cota + 1).leitura, QStringLiteral("A-%1").arg(cota + 1));
+        QCOMPARE(caixas.at(cota + 1).erro, perda);
+        for (int numero = 1; numero <= 3; ++numero) {
+            QCOMPARE(caixas.at(cota + 1 + numero).leitura, QStringLiteral("B-%1").arg(numero));
+            QCOMPARE(caixas.at(cota + 1 + numero).erro, QString());
+        }
+        QByteArray paraOutra;
+        const QByteArray tres = (gravada + gravada + gravada).toLatin1();
+        QTRY_VERIFY_WITH_TIMEOUT((paraOutra += outra->readAll()).size() >= tres.size(), espera);
+        QCOMPARE(paraOutra, tres);
+        QByteArray paraEnchente;
+        const QByteArray recusa = (QStringLiteral("400: ") + perda).toLatin1();
+        QTRY_VERIFY_WITH_TIMEOUT((paraEnchente += enchente->readAll()).endsWith(recusa), espera);
+        QCOMPARE(paraEnchente.count("200: "), cota + 1);
     }
 
     // Stopped while it waits for the conveyor: it ends at once, reading and recording nothing.
