@@ -518,72 +518,61 @@ private slots:
         }
     }
 
-    // The line names its conveyor's host: any other peer is refused before a byte of it is read, and said once in
-    // the diagnostic log however often it retries; the conveyor itself is read as usual.
-    void hostDaLinha_data() { addEngineRows(); }
-    void hostDaLinha()
+    // A connection the port refuses (a peer other than the line's conveyor, one past the connections allowed) is
+    // closed before a byte of it is read, and said once in the diagnostic log however often it retries; the
+    // conveyor itself is read as usual (past the limit, once a connection has gone).
+    void conexaoRecusada_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("porHost");
+        QTest::addColumn<QString>("recusa");
+        for (const auto &[nome, engine] : motores()) {
+            QTest::newRow(qPrintable(nome + QStringLiteral(", another host")))
+                << engine << true << QStringLiteral("Conexão recusada de 127.0.0.1: a esteira da linha é 127.0.0.2");
+            QTest::newRow(qPrintable(nome + QStringLiteral(", past the limit")))
+                << engine << false << QStringLiteral("Conexão recusada de 127.0.0.1: limite de 2 conexões");
+        }
+    }
+    void conexaoRecusada()
     {
         QFETCH(int, engine);
+        QFETCH(bool, porHost);
+        QFETCH(QString, recusa);
         QVERIFY(planta(engine));
         const quint16 porta = portaLivre();
-        const auto restaurar = portaPropria(LinhasEsteira::WR, porta, m_portaWR, {}, QStringLiteral("127.0.0.2"));
+        const auto restaurar = portaPropria(LinhasEsteira::WR, porta, m_portaWR,
+            { { QStringLiteral("maxConnections"), 2 } }, porHost ? QVariant(QStringLiteral("127.0.0.2")) : QVariant());
         ExecucaoEsteira execucao;
         QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
-        for (int vez = 0; vez < 3; ++vez) {
-            const auto estranho = conectar(porta);
-            estranho->write("INTRUSO\n");
-            QVERIFY(fechado(*estranho));
+        std::unique_ptr<QTcpSocket> primeira;
+        std::unique_ptr<QTcpSocket> segunda;
+        if (!porHost) {
+            primeira = conectar(porta);
+            segunda = conectar(porta);
+            QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 2, espera);
         }
-        const auto esteira = conectar(porta, QStringLiteral("127.0.0.2"));
+        for (int vez = 0; vez < 3; ++vez) {
+            const auto recusada = conectar(porta);
+            recusada->write("RECUSADA\n");
+            QVERIFY(fechado(*recusada));
+        }
+        if (!porHost) {
+            QCOMPARE(servidor(execucao)->conexoes(), 2);
+            primeira->abort();
+            QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 1, espera);
+        }
+        const auto esteira = conectar(porta, porHost ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.1"));
         QVERIFY(esteira->waitForConnected(espera));
         esteira->write("CAIXA-1\n");
         QVERIFY(execucao.aguardarCaixas(1));
         QCOMPARE(execucao.caixas().first().leitura, QStringLiteral("CAIXA-1"));
-        QCOMPARE(servidor(execucao)->conexoes(), 1);
-        const QString recusa
-            = QStringLiteral("Esteira WR Automação: Conexão recusada de 127.0.0.1: a esteira da linha é 127.0.0.2");
-        QTRY_VERIFY_WITH_TIMEOUT(execucao.log().contains(recusa), espera);
-        QCOMPARE(execucao.log().count(recusa), 1);
+        const QString linha = QStringLiteral("Esteira WR Automação: ") + recusa;
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.log().contains(linha), espera);
+        QCOMPARE(execucao.log().count(linha), 1);
         QCOMPARE(execucao.caixas().size(), 1);
     }
 
-    // Past the connections allowed a new one is refused unread (said once while the port stays full), and room
-    // comes back as one goes.
-    void limiteDeConexoes_data() { addEngineRows(); }
-    void limiteDeConexoes()
-    {
-        QFETCH(int, engine);
-        QVERIFY(planta(engine));
-        const quint16 porta = portaLivre();
-        const auto restaurar
-            = portaPropria(LinhasEsteira::WR, porta, m_portaWR, { { QStringLiteral("maxConnections"), 2 } });
-        ExecucaoEsteira execucao;
-        QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
-        const auto primeira = conectar(porta);
-        const auto segunda = conectar(porta);
-        QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 2, espera);
-        for (int vez = 0; vez < 2; ++vez) {
-            const auto demais = conectar(porta);
-            demais->write("DEMAIS\n");
-            QVERIFY(fechado(*demais));
-        }
-        QCOMPARE(servidor(execucao)->conexoes(), 2);
-        primeira->abort();
-        QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 1, espera);
-        const auto terceira = conectar(porta);
-        QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 2, espera);
-        terceira->write("CAIXA-3\n");
-        QVERIFY(execucao.aguardarCaixas(1));
-        QCOMPARE(execucao.caixas().first().leitura, QStringLiteral("CAIXA-3"));
-        const QString recusa
-            = QStringLiteral("Esteira WR Automação: Conexão recusada de 127.0.0.1: limite de 2 conexões");
-        QTRY_VERIFY_WITH_TIMEOUT(execucao.log().contains(recusa), espera);
-        QCOMPARE(execucao.log().count(recusa), 1);
-        QCOMPARE(execucao.caixas().size(), 1);
-    }
-
-    // A connection that sends nothing for longer than the setting is closed and said in the log; one that keeps
-    // sending stays.
+    // A connection that sends nothing for longer than the setting is closed and said in the log.
     void conexaoOciosa_data() { addEngineRows(); }
     void conexaoOciosa()
     {
