@@ -82,6 +82,47 @@ auto portaPropria(
     });
 }
 
+// Holds the reading thread in the box step until released, so that texts pile up in the queue. Declared before
+// the run (the step uses it to the end); the guard reter() gives, declared after it, releases the thread before
+// the run ends, so that a failing check does not leave it held.
+class PassoRetido
+{
+public:
+    auto reter(ExecucaoEsteira &execucao)
+    {
+        execucao.estado->antes = [this] {
+            std::unique_lock trava(m_mutex);
+            m_dentro = true;
+            m_condicao.wait(trava, [this] { return m_liberado; });
+        };
+        return qScopeGuard([this] { liberar(); });
+    }
+    // Serves this thread's events meanwhile: the station's links live on it.
+    bool aguardarDentro()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                std::lock_guard trava(m_mutex);
+                return m_dentro;
+            },
+            espera);
+    }
+    void liberar()
+    {
+        {
+            std::lock_guard trava(m_mutex);
+            m_liberado = true;
+        }
+        m_condicao.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condicao;
+    bool m_dentro = false;
+    bool m_liberado = false;
+};
+
 QString descricao(const QString &fornecedor)
 {
     return fornecedor == Fornecedor::Torfresma ? QStringLiteral("Linha Torfresma") : QStringLiteral("Linha WR");
@@ -374,39 +415,18 @@ private slots:
         const auto restaurar
             = portaPropria(LinhasEsteira::WR, m_portaWR, m_portaWR, { { QStringLiteral("maxConnections"), 1 } });
         const qsizetype antes = linhasNovas().size();
-        std::mutex mutex;
-        std::condition_variable condicao;
-        bool dentro = false;
-        bool liberado = false;
-
+        PassoRetido passo;
         ExecucaoEsteira execucao;
-        const auto liberar = [&] {
-            {
-                std::lock_guard trava(mutex);
-                liberado = true;
-            }
-            condicao.notify_all();
-        };
-        // A failing check must not leave the thread held in the box step.
-        const auto soltar = qScopeGuard(liberar);
-        execucao.estado->antes = [&] {
-            std::unique_lock trava(mutex);
-            dentro = true;
-            condicao.notify_all();
-            condicao.wait(trava, [&] { return liberado; });
-        };
+        const auto soltar = passo.reter(execucao);
         QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
         const auto enviar = [&](int numero) {
             execucao.contexto->ssServerAutomatizacaoClientRead({ QStringLiteral("CAIXA-%1").arg(numero), 1, 0 });
         };
         enviar(0);
-        {
-            std::unique_lock trava(mutex);
-            QVERIFY(condicao.wait_for(trava, std::chrono::milliseconds(espera), [&] { return dentro; }));
-        }
+        QVERIFY(passo.aguardarDentro());
         for (int numero = 1; numero <= FilaEsteira::Limite + 3; ++numero)
             enviar(numero);
-        liberar();
+        passo.liberar();
 
         QVERIFY(execucao.aguardarCaixas(FilaEsteira::Limite + 2));
         const QList<CaixaProcessada> caixas = execucao.caixas();
@@ -606,38 +626,16 @@ private slots:
         const auto restaurar
             = portaPropria(Linhas::Torfresma, porta, m_portaTorfresma, { { QStringLiteral("maxConnections"), 2 } });
         const int cota = FilaEsteira::Limite / 2;
-        std::mutex mutex;
-        std::condition_variable condicao;
-        bool dentro = false;
-        bool liberado = false;
+        PassoRetido passo;
         ExecucaoEsteira execucao;
-        const auto liberar = [&] {
-            {
-                std::lock_guard trava(mutex);
-                liberado = true;
-            }
-            condicao.notify_all();
-        };
-        const auto soltar = qScopeGuard(liberar);
-        execucao.estado->antes = [&] {
-            std::unique_lock trava(mutex);
-            dentro = true;
-            condicao.notify_all();
-            condicao.wait(trava, [&] { return liberado; });
-        };
+        const auto soltar = passo.reter(execucao);
         QVERIFY(execucao.iniciar(descricao(Fornecedor::Torfresma)));
         const auto enchente = conectar(porta);
         const auto outra = conectar(porta);
         QVERIFY(enchente->waitForConnected(espera) && outra->waitForConnected(espera));
         QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 2, espera);
         enchente->write("A-0\n");
-        // The link is served by this thread's events.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                std::lock_guard trava(mutex);
-                return dentro;
-            },
-            espera));
+        QVERIFY(passo.aguardarDentro());
         QByteArray muitos;
         for (int numero = 1; numero <= cota + 10; ++numero)
             muitos += "A-" + QByteArray::number(numero) + '\n';
@@ -646,7 +644,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fila.tamanho(), cota, espera);
         outra->write("B-1\nB-2\nB-3\n");
         QTRY_COMPARE_WITH_TIMEOUT(fila.tamanho(), cota + 3, espera);
-        liberar();
+        passo.liberar();
 
         QVERIFY(execucao.aguardarCaixas(cota + 5));
         const QList<CaixaProcessada> caixas = execucao.caixas();
