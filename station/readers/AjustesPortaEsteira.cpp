@@ -14,6 +14,8 @@ AjustesPortaEsteira AjustesPortaEsteira::lidos()
     QHostAddress lido;
     if (!endereco.isEmpty() && lido.setAddress(endereco))
         ajustes.endereco = lido;
+    else if (!endereco.isEmpty())
+        ajustes.enderecoInvalido = endereco;
     bool ok = false;
     const int maximo = settings->value(QStringLiteral("conveyor/maxConnections"), ajustes.maximoConexoes).toInt(&ok);
     if (ok && maximo > 0)

@@ -8,8 +8,10 @@ namespace korva::station {
 // (station.ini, group [conveyor]).
 struct AjustesPortaEsteira
 {
-    // listenAddress: the address to listen on; empty or unreadable, every address.
+    // listenAddress: the address to listen on; empty, every address.
     QHostAddress endereco = QHostAddress::Any;
+    // Not empty: listenAddress is not an address, and the port is not opened rather than opened wider.
+    QString enderecoInvalido;
     // maxConnections: connections held at once.
     int maximoConexoes = 4;
     // idleTimeoutSeconds: a connection that sends nothing for this long is closed; 0 never closes one.

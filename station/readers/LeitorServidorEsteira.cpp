@@ -70,6 +70,10 @@ void LeitorServidorEsteira::VerificarPerifericos(ExecucaoEstacao &execucao)
     pausaAntesDeAbrir();
     if (!portaValida(porta))
         return;
+    if (!ajustes.enderecoInvalido.isEmpty()) {
+        avisarFalhaAbertura(QStringLiteral("Endereço de escuta inválido: ") + ajustes.enderecoInvalido);
+        return;
+    }
     m_servidor->setPorta(quint16(porta));
     QString erro;
     const auto conexao = QObject::connect(

@@ -442,26 +442,39 @@ private slots:
             QStringLiteral("CAIXA-%1").arg(FilaEsteira::Limite + 1));
     }
 
-    // The port cannot be opened (another program holds it, or the line has none): the operator is warned with
-    // the reason, and the thread runs anyway.
+    // The port cannot be opened (another program holds it, the line has none, the listen address setting is not
+    // an address): the operator is warned with the reason, and the thread runs anyway; a bad address never opens
+    // the port wider.
     void portaNaoAbre_data()
     {
         QTest::addColumn<int>("engine");
         QTest::addColumn<bool>("ocupada");
+        QTest::addColumn<QString>("endereco");
+        QTest::addColumn<QString>("motivo");
         for (const auto &[nome, engine] : motores()) {
-            QTest::newRow(qPrintable(nome + QStringLiteral(", port taken"))) << engine << true;
-            QTest::newRow(qPrintable(nome + QStringLiteral(", no port"))) << engine << false;
+            QTest::newRow(qPrintable(nome + QStringLiteral(", port taken")))
+                << engine << true << QString() << QString();
+            QTest::newRow(qPrintable(nome + QStringLiteral(", no port")))
+                << engine << false << QString() << QStringLiteral("Porta inválida: 0");
+            QTest::newRow(qPrintable(nome + QStringLiteral(", bad listen address")))
+                << engine << false << QStringLiteral("10.0.0.300")
+                << QStringLiteral("Endereço de escuta inválido: 10.0.0.300");
         }
     }
     void portaNaoAbre()
     {
         QFETCH(int, engine);
         QFETCH(bool, ocupada);
+        QFETCH(QString, endereco);
+        QFETCH(QString, motivo);
         QVERIFY(planta(engine));
         QTcpServer ocupante;
         QVERIFY(ocupante.listen(QHostAddress::Any, 0));
-        definirPorta(LinhasEsteira::WR, ocupada ? ocupante.serverPort() : 0);
-        const auto restaurar = qScopeGuard([this] { definirPorta(LinhasEsteira::WR, m_portaWR); });
+        const quint16 porta = ocupada ? ocupante.serverPort() : endereco.isEmpty() ? 0 : m_portaWR;
+        QVariantMap ajustes;
+        if (!endereco.isEmpty())
+            ajustes.insert(QStringLiteral("listenAddress"), endereco);
+        const auto restaurar = portaPropria(LinhasEsteira::WR, porta, m_portaWR, ajustes);
 
         AvisosGravados avisos;
         ExecucaoEsteira execucao;
@@ -469,12 +482,13 @@ private slots:
         const QList<peripherals::AvisoPeriferico> vistos = avisos.tomarAvisos();
         QCOMPARE(vistos.size(), 1);
         const QString inicio = QStringLiteral("Não foi possível abrir a porta de comunicação \"");
-        if (ocupada)
+        if (motivo.isEmpty())
             QVERIFY2(vistos.first().texto.startsWith(inicio) && vistos.first().texto.size() > inicio.size(),
                 qPrintable(vistos.first().texto));
         else
-            QCOMPARE(vistos.first().texto, inicio + QStringLiteral("Porta inválida: 0"));
+            QCOMPARE(vistos.first().texto, inicio + motivo);
         QCOMPARE(vistos.first().titulo, QStringLiteral(".:: Advertência ::."));
+        QVERIFY(!servidor(execucao)->aberto());
         QVERIFY(execucao.thread->isRunning());
     }
 
