@@ -5,9 +5,11 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <utility>
 
 namespace korva::station {
 
@@ -24,8 +26,11 @@ struct TextoEsteira
 // thread adds texts as they are framed, and the lines the diagnostic log is to show about the connection; the
 // reading thread waits for them. A wait wakes on an addition or on the stop request and on nothing else.
 //
-// It holds at most Limite texts: one that finds it full is not queued, but counted, and the reading thread gets
-// the count (with the first of those texts) where the texts stopped fitting, to record it as a refused box.
+// It holds at most Limite texts, and at most its share of them from any one connection, so that a connection
+// flooding it cannot take the room of another: a text that finds the queue or its connection's share full is not
+// queued, but counted against its own connection, and the reading thread gets the count (with the first of those
+// texts, so that the refusal is answered on that connection) where the texts stopped fitting, to record it as a
+// refused box.
 class FilaEsteira
 {
 public:
@@ -42,8 +47,10 @@ public:
         int perdidos = 0;
     };
 
-    // GUI thread. False when the queue was full and the text is only counted.
+    // GUI thread. False when the queue or the connection's share was full and the text is only counted.
     bool adicionar(TextoEsteira texto);
+    // The texts one connection may hold at once (Limite when there is one connection only); at least 1.
+    void setCota(qsizetype cota);
     // GUI thread: a line for the diagnostic log, handed over with the next take.
     void avisar(const QString &mensagem);
 
@@ -64,8 +71,14 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable_any m_condicao;
+    // A connection of a link.
+    using Conexao = std::pair<quint64, quint64>;
+    static Conexao conexao(const TextoEsteira &texto) { return { texto.link, texto.origem }; }
+
     std::deque<Entrada> m_entradas;
     qsizetype m_textos = 0;
+    std::map<Conexao, qsizetype> m_porConexao;
+    qsizetype m_cota = Limite;
     QStringList m_avisos;
 };
 

@@ -1,5 +1,7 @@
 #include "LeitorServidorEsteira.h"
 
+#include "AjustesPortaEsteira.h"
+
 #include "ConsultasEstacao.h"
 #include "ContextoEstacao.h"
 #include "DadosCaixa.h"
@@ -10,6 +12,8 @@
 #include "RotinasPeriferico.h"
 #include "SaidaCiclo.h"
 #include "TextosEsteira.h"
+
+#include <QHostInfo>
 
 namespace korva::station {
 
@@ -29,14 +33,30 @@ LeitorServidorEsteira::~LeitorServidorEsteira()
 void LeitorServidorEsteira::VerificarPerifericos(ExecucaoEstacao &execucao)
 {
     int porta = execucao.linha.port_automatizacao;
+    QString host = execucao.linha.host_automatizacao.trimmed();
     if (execucao.linha.todas()) {
         const QList<QSqlRecord> linhas = Consultas::linhasDoFornecedor(m_fornecedor);
-        if (!linhas.isEmpty())
-            porta = LinhaProducao::deRegistro(linhas.first()).port_automatizacao;
+        if (!linhas.isEmpty()) {
+            const LinhaProducao primeira = LinhaProducao::deRegistro(linhas.first());
+            porta = primeira.port_automatizacao;
+            host = primeira.host_automatizacao.trimmed();
+        }
     }
 
+    const AjustesPortaEsteira ajustes = AjustesPortaEsteira::lidos();
+    fila().setCota(FilaEsteira::Limite / ajustes.maximoConexoes);
     m_servidor = new LinkTcpServidor(dono());
+    m_servidor->setEndereco(ajustes.endereco);
+    m_servidor->setMaximoConexoes(ajustes.maximoConexoes);
+    m_servidor->setOciosoMs(ajustes.ociosoSegundos * 1000);
+    if (!host.isEmpty())
+        m_servidor->setPermitido(enderecoDaEsteira(host));
     framer()->anexar(m_servidor);
+    QObject::connect(m_servidor, &LinkTcpServidor::conexaoRecusada, dono(),
+        [this](const QString &motivo) { fila().avisar(QStringLiteral("Esteira %1: ").arg(m_fornecedor) + motivo); });
+    QObject::connect(m_servidor, &LinkTcpServidor::conexaoOciosa, dono(), [this](quint64 origem) {
+        fila().avisar(QStringLiteral("Esteira %1: conexão %2 encerrada por inatividade").arg(m_fornecedor).arg(origem));
+    });
     // The diagnostic log tells when the conveyor comes and when its last connection goes, not every socket event.
     QObject::connect(m_servidor, &LinkTcpServidor::conexaoAceita, dono(), [this](quint64 origem) {
         if (m_servidor->conexoes() == 1)
@@ -50,6 +70,10 @@ void LeitorServidorEsteira::VerificarPerifericos(ExecucaoEstacao &execucao)
     pausaAntesDeAbrir();
     if (!portaValida(porta))
         return;
+    if (!ajustes.enderecoInvalido.isEmpty()) {
+        avisarFalhaAbertura(QStringLiteral("Endereço de escuta inválido: ") + ajustes.enderecoInvalido);
+        return;
+    }
     m_servidor->setPorta(quint16(porta));
     QString erro;
     const auto conexao = QObject::connect(
@@ -58,6 +82,20 @@ void LeitorServidorEsteira::VerificarPerifericos(ExecucaoEstacao &execucao)
     QObject::disconnect(conexao);
     if (!aberto)
         avisarFalhaAbertura(erro);
+}
+
+QHostAddress LeitorServidorEsteira::enderecoDaEsteira(const QString &host)
+{
+    QHostAddress endereco;
+    if (endereco.setAddress(host))
+        return endereco;
+    // A name is looked up once, as the port opens; one that cannot be found lets no peer in.
+    const QHostInfo info = QHostInfo::fromName(host);
+    if (!info.addresses().isEmpty())
+        return info.addresses().first();
+    fila().avisar(
+        QStringLiteral("Esteira %1: host %2 não encontrado; nenhuma conexão será aceita").arg(m_fornecedor, host));
+    return QHostAddress(QHostAddress::Broadcast);
 }
 
 QString LeitorServidorEsteira::LeituraEsteira(

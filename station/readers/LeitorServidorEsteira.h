@@ -2,6 +2,8 @@
 
 #include "LeitorEsteira.h"
 
+#include <QHostAddress>
+
 namespace korva::peripherals {
 class LinkTcpServidor;
 }
@@ -19,8 +21,9 @@ public:
     LeitorServidorEsteira(ContextoEstacao &contexto, const QString &fornecedor);
     ~LeitorServidorEsteira() override;
 
-    // Listens on port_automatizacao of the line (for "TODAS", of the user's first line of the supplier); the
-    // operator is warned when the port cannot be opened.
+    // Listens on port_automatizacao of the line (for "TODAS", of the user's first line of the supplier), on the
+    // address and with the limits of the station's settings, and, when the line names host_automatizacao, for
+    // that conveyor only; the operator is warned when the port cannot be opened.
     void VerificarPerifericos(ExecucaoEstacao &execucao) override;
     // Waits for the next text: a failure marker refuses the box; a text equal to the one last taken is passed
     // over; one equal to the previous cycle's read string gives no reading.
@@ -37,6 +40,8 @@ public:
     peripherals::LinkTcpServidor *ssServerAutomatizacao() const { return m_servidor; }
 
 private:
+    // GUI thread: the conveyor's address (a name is looked up).
+    QHostAddress enderecoDaEsteira(const QString &host);
     // Reading thread: hands the answer to the GUI thread for the connection of the text last taken.
     void responder(const QString &resposta);
 

@@ -8,10 +8,12 @@
 #include "Fornecedor.h"
 #include "LeitorServidorEsteira.h"
 #include "LinkTcpServidor.h"
+#include "StationSettings.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <condition_variable>
@@ -39,6 +41,87 @@ QString ultimaConexao(Simulador &esteira)
     const QStringList conectados = esteira.saida().filter(QRegularExpression(QStringLiteral("^CONECTADO ")));
     return conectados.isEmpty() ? QString() : conectados.last().section(QLatin1Char(' '), 1);
 }
+
+// A conveyor of the test's own on loopback, connecting from the address de.
+std::unique_ptr<QTcpSocket> conectar(quint16 porta, const QString &de = QStringLiteral("127.0.0.1"))
+{
+    auto cliente = std::make_unique<QTcpSocket>();
+    cliente->bind(QHostAddress(de), 0);
+    cliente->connectToHost(QHostAddress::LocalHost, porta);
+    return cliente;
+}
+
+bool fechado(QTcpSocket &cliente)
+{
+    return QTest::qWaitFor([&] { return cliente.state() == QAbstractSocket::UnconnectedState; }, espera);
+}
+
+void definirHost(qint64 linha, const QVariant &host)
+{
+    executar(QStringLiteral("UPDATE korva_pcp.linha_producao SET host_automatizacao = :host"
+                            " WHERE id_linha_producao = :linha"),
+        { { QStringLiteral("host"), host }, { QStringLiteral("linha"), linha } });
+}
+
+// The line's port, with the port's settings; the line (back on port original) and the settings return as they
+// were when the guard goes.
+auto portaPropria(
+    qint64 linha, quint16 porta, quint16 original, const QVariantMap &ajustes, const QVariant &host = QVariant())
+{
+    definirPorta(linha, porta);
+    definirHost(linha, host);
+    {
+        const auto settings = stationSettings();
+        for (auto it = ajustes.begin(); it != ajustes.end(); ++it)
+            settings->setValue(QStringLiteral("conveyor/") + it.key(), it.value());
+    }
+    return qScopeGuard([linha, original] {
+        definirPorta(linha, original);
+        definirHost(linha, QVariant());
+        stationSettings()->remove(QStringLiteral("conveyor"));
+    });
+}
+
+// Holds the reading thread in the box step until released, so that texts pile up in the queue. Declared before
+// the run (the step uses it to the end); the guard reter() gives, declared after it, releases the thread before
+// the run ends, so that a failing check does not leave it held.
+class PassoRetido
+{
+public:
+    auto reter(ExecucaoEsteira &execucao)
+    {
+        execucao.estado->antes = [this] {
+            std::unique_lock trava(m_mutex);
+            m_dentro = true;
+            m_condicao.wait(trava, [this] { return m_liberado; });
+        };
+        return qScopeGuard([this] { liberar(); });
+    }
+    // Serves this thread's events meanwhile: the station's links live on it.
+    bool aguardarDentro()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                std::lock_guard trava(m_mutex);
+                return m_dentro;
+            },
+            espera);
+    }
+    void liberar()
+    {
+        {
+            std::lock_guard trava(m_mutex);
+            m_liberado = true;
+        }
+        m_condicao.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condicao;
+    bool m_dentro = false;
+    bool m_liberado = false;
+};
 
 QString descricao(const QString &fornecedor)
 {
@@ -328,40 +411,22 @@ private slots:
     {
         QFETCH(int, engine);
         QVERIFY(planta(engine));
+        // One connection allowed: it has the whole queue.
+        const auto restaurar
+            = portaPropria(LinhasEsteira::WR, m_portaWR, m_portaWR, { { QStringLiteral("maxConnections"), 1 } });
         const qsizetype antes = linhasNovas().size();
-        std::mutex mutex;
-        std::condition_variable condicao;
-        bool dentro = false;
-        bool liberado = false;
-
+        PassoRetido passo;
         ExecucaoEsteira execucao;
-        const auto liberar = [&] {
-            {
-                std::lock_guard trava(mutex);
-                liberado = true;
-            }
-            condicao.notify_all();
-        };
-        // A failing check must not leave the thread held in the box step.
-        const auto soltar = qScopeGuard(liberar);
-        execucao.estado->antes = [&] {
-            std::unique_lock trava(mutex);
-            dentro = true;
-            condicao.notify_all();
-            condicao.wait(trava, [&] { return liberado; });
-        };
+        const auto soltar = passo.reter(execucao);
         QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
         const auto enviar = [&](int numero) {
             execucao.contexto->ssServerAutomatizacaoClientRead({ QStringLiteral("CAIXA-%1").arg(numero), 1, 0 });
         };
         enviar(0);
-        {
-            std::unique_lock trava(mutex);
-            QVERIFY(condicao.wait_for(trava, std::chrono::milliseconds(espera), [&] { return dentro; }));
-        }
+        QVERIFY(passo.aguardarDentro());
         for (int numero = 1; numero <= FilaEsteira::Limite + 3; ++numero)
             enviar(numero);
-        liberar();
+        passo.liberar();
 
         QVERIFY(execucao.aguardarCaixas(FilaEsteira::Limite + 2));
         const QList<CaixaProcessada> caixas = execucao.caixas();
@@ -377,26 +442,39 @@ private slots:
             QStringLiteral("CAIXA-%1").arg(FilaEsteira::Limite + 1));
     }
 
-    // The port cannot be opened (another program holds it, or the line has none): the operator is warned with
-    // the reason, and the thread runs anyway.
+    // The port cannot be opened (another program holds it, the line has none, the listen address setting is not
+    // an address): the operator is warned with the reason, and the thread runs anyway; a bad address never opens
+    // the port wider.
     void portaNaoAbre_data()
     {
         QTest::addColumn<int>("engine");
         QTest::addColumn<bool>("ocupada");
+        QTest::addColumn<QString>("endereco");
+        QTest::addColumn<QString>("motivo");
         for (const auto &[nome, engine] : motores()) {
-            QTest::newRow(qPrintable(nome + QStringLiteral(", port taken"))) << engine << true;
-            QTest::newRow(qPrintable(nome + QStringLiteral(", no port"))) << engine << false;
+            QTest::newRow(qPrintable(nome + QStringLiteral(", port taken")))
+                << engine << true << QString() << QString();
+            QTest::newRow(qPrintable(nome + QStringLiteral(", no port")))
+                << engine << false << QString() << QStringLiteral("Porta inválida: 0");
+            QTest::newRow(qPrintable(nome + QStringLiteral(", bad listen address")))
+                << engine << false << QStringLiteral("10.0.0.300")
+                << QStringLiteral("Endereço de escuta inválido: 10.0.0.300");
         }
     }
     void portaNaoAbre()
     {
         QFETCH(int, engine);
         QFETCH(bool, ocupada);
+        QFETCH(QString, endereco);
+        QFETCH(QString, motivo);
         QVERIFY(planta(engine));
         QTcpServer ocupante;
         QVERIFY(ocupante.listen(QHostAddress::Any, 0));
-        definirPorta(LinhasEsteira::WR, ocupada ? ocupante.serverPort() : 0);
-        const auto restaurar = qScopeGuard([this] { definirPorta(LinhasEsteira::WR, m_portaWR); });
+        const quint16 porta = ocupada ? ocupante.serverPort() : endereco.isEmpty() ? 0 : m_portaWR;
+        QVariantMap ajustes;
+        if (!endereco.isEmpty())
+            ajustes.insert(QStringLiteral("listenAddress"), endereco);
+        const auto restaurar = portaPropria(LinhasEsteira::WR, porta, m_portaWR, ajustes);
 
         AvisosGravados avisos;
         ExecucaoEsteira execucao;
@@ -404,12 +482,13 @@ private slots:
         const QList<peripherals::AvisoPeriferico> vistos = avisos.tomarAvisos();
         QCOMPARE(vistos.size(), 1);
         const QString inicio = QStringLiteral("Não foi possível abrir a porta de comunicação \"");
-        if (ocupada)
+        if (motivo.isEmpty())
             QVERIFY2(vistos.first().texto.startsWith(inicio) && vistos.first().texto.size() > inicio.size(),
                 qPrintable(vistos.first().texto));
         else
-            QCOMPARE(vistos.first().texto, inicio + QStringLiteral("Porta inválida: 0"));
+            QCOMPARE(vistos.first().texto, inicio + motivo);
         QCOMPARE(vistos.first().titulo, QStringLiteral(".:: Advertência ::."));
+        QVERIFY(!servidor(execucao)->aberto());
         QVERIFY(execucao.thread->isRunning());
     }
 
@@ -471,6 +550,137 @@ private slots:
         } else {
             QCOMPARE(textoRecebido(esteira, respondidas, { respostas }), respostas);
         }
+    }
+
+    // A connection the port refuses (a peer other than the line's conveyor, one past the connections allowed) is
+    // closed before a byte of it is read, and said once in the diagnostic log however often it retries; the
+    // conveyor itself is read as usual (past the limit, once a connection has gone).
+    void conexaoRecusada_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("porHost");
+        QTest::addColumn<QString>("recusa");
+        for (const auto &[nome, engine] : motores()) {
+            QTest::newRow(qPrintable(nome + QStringLiteral(", another host")))
+                << engine << true << QStringLiteral("Conexão recusada de 127.0.0.1: a esteira da linha é 127.0.0.2");
+            QTest::newRow(qPrintable(nome + QStringLiteral(", past the limit")))
+                << engine << false << QStringLiteral("Conexão recusada de 127.0.0.1: limite de 2 conexões");
+        }
+    }
+    void conexaoRecusada()
+    {
+        QFETCH(int, engine);
+        QFETCH(bool, porHost);
+        QFETCH(QString, recusa);
+        QVERIFY(planta(engine));
+        const quint16 porta = portaLivre();
+        const auto restaurar = portaPropria(LinhasEsteira::WR, porta, m_portaWR,
+            { { QStringLiteral("maxConnections"), 2 } }, porHost ? QVariant(QStringLiteral("127.0.0.2")) : QVariant());
+        ExecucaoEsteira execucao;
+        QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
+        std::unique_ptr<QTcpSocket> primeira;
+        std::unique_ptr<QTcpSocket> segunda;
+        if (!porHost) {
+            primeira = conectar(porta);
+            segunda = conectar(porta);
+            QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 2, espera);
+        }
+        for (int vez = 0; vez < 3; ++vez) {
+            const auto recusada = conectar(porta);
+            recusada->write("RECUSADA\n");
+            QVERIFY(fechado(*recusada));
+        }
+        if (!porHost) {
+            QCOMPARE(servidor(execucao)->conexoes(), 2);
+            primeira->abort();
+            QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 1, espera);
+        }
+        const auto esteira = conectar(porta, porHost ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.1"));
+        QVERIFY(esteira->waitForConnected(espera));
+        esteira->write("CAIXA-1\n");
+        QVERIFY(execucao.aguardarCaixas(1));
+        QCOMPARE(execucao.caixas().first().leitura, QStringLiteral("CAIXA-1"));
+        const QString linha = QStringLiteral("Esteira WR Automação: ") + recusa;
+        QTRY_VERIFY_WITH_TIMEOUT(execucao.log().contains(linha), espera);
+        QCOMPARE(execucao.log().count(linha), 1);
+        QCOMPARE(execucao.caixas().size(), 1);
+    }
+
+    // A connection that sends nothing for longer than the setting is closed and said in the log.
+    void conexaoOciosa_data() { addEngineRows(); }
+    void conexaoOciosa()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const quint16 porta = portaLivre();
+        const auto restaurar
+            = portaPropria(LinhasEsteira::WR, porta, m_portaWR, { { QStringLiteral("idleTimeoutSeconds"), 1 } });
+        ExecucaoEsteira execucao;
+        QVERIFY(execucao.iniciar(descricao(Fornecedor::WRAutomacao)));
+        const auto calada = conectar(porta);
+        QVERIFY(calada->waitForConnected(espera));
+        QVERIFY(fechado(*calada));
+        QTRY_VERIFY_WITH_TIMEOUT(!execucao.log()
+                                      .filter(QRegularExpression(QStringLiteral(
+                                          "Esteira WR Automação: conexão \\d+ encerrada por inatividade")))
+                                      .isEmpty(),
+            espera);
+        QCOMPARE(servidor(execucao)->conexoes(), 0);
+    }
+
+    // One connection floods the queue while a box is being recorded: it gets only its share, the rest of its
+    // texts become one refused box answered on that connection, and the other connection's boxes are all read
+    // and answered on their own connection as recorded.
+    void filaRepartida_data() { addEngineRows(); }
+    void filaRepartida()
+    {
+        QFETCH(int, engine);
+        QVERIFY(planta(engine));
+        const quint16 porta = portaLivre();
+        const auto restaurar
+            = portaPropria(Linhas::Torfresma, porta, m_portaTorfresma, { { QStringLiteral("maxConnections"), 2 } });
+        const int cota = FilaEsteira::Limite / 2;
+        PassoRetido passo;
+        ExecucaoEsteira execucao;
+        const auto soltar = passo.reter(execucao);
+        QVERIFY(execucao.iniciar(descricao(Fornecedor::Torfresma)));
+        const auto enchente = conectar(porta);
+        const auto outra = conectar(porta);
+        QVERIFY(enchente->waitForConnected(espera) && outra->waitForConnected(espera));
+        QTRY_COMPARE_WITH_TIMEOUT(servidor(execucao)->conexoes(), 2, espera);
+        enchente->write("A-0\n");
+        QVERIFY(passo.aguardarDentro());
+        QByteArray muitos;
+        for (int numero = 1; numero <= cota + 10; ++numero)
+            muitos += "A-" + QByteArray::number(numero) + '\n';
+        enchente->write(muitos);
+        FilaEsteira &fila = execucao.contexto->vRetornossServerAutomatizacao;
+        QTRY_COMPARE_WITH_TIMEOUT(fila.tamanho(), cota, espera);
+        outra->write("B-1\nB-2\nB-3\n");
+        QTRY_COMPARE_WITH_TIMEOUT(fila.tamanho(), cota + 3, espera);
+        passo.liberar();
+
+        QVERIFY(execucao.aguardarCaixas(cota + 5));
+        const QList<CaixaProcessada> caixas = execucao.caixas();
+        for (int numero = 0; numero <= cota; ++numero)
+            QCOMPARE(caixas.at(numero).leitura, QStringLiteral("A-%1").arg(numero));
+        const QString perda = Erros::ERROR_9999_com(
+            QStringLiteral("Fila da esteira cheia: 10 texto(s) recebido(s) e não processado(s)"))
+                                  .texto;
+        QCOMPARE(caixas.at(cota + 1).leitura, QStringLiteral("A-%1").arg(cota + 1));
+        QCOMPARE(caixas.at(cota + 1).erro, perda);
+        for (int numero = 1; numero <= 3; ++numero) {
+            QCOMPARE(caixas.at(cota + 1 + numero).leitura, QStringLiteral("B-%1").arg(numero));
+            QCOMPARE(caixas.at(cota + 1 + numero).erro, QString());
+        }
+        QByteArray paraOutra;
+        const QByteArray tres = (gravada + gravada + gravada).toLatin1();
+        QTRY_VERIFY_WITH_TIMEOUT((paraOutra += outra->readAll()).size() >= tres.size(), espera);
+        QCOMPARE(paraOutra, tres);
+        QByteArray paraEnchente;
+        const QByteArray recusa = (QStringLiteral("400: ") + perda).toLatin1();
+        QTRY_VERIFY_WITH_TIMEOUT((paraEnchente += enchente->readAll()).endsWith(recusa), espera);
+        QCOMPARE(paraEnchente.count("200: "), cota + 1);
     }
 
     // Stopped while it waits for the conveyor: it ends at once, reading and recording nothing.
