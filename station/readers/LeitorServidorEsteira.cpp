@@ -15,6 +15,8 @@
 
 #include <QHostInfo>
 
+#include <algorithm>
+
 namespace korva::station {
 
 using peripherals::LinkDispositivo;
@@ -44,7 +46,6 @@ void LeitorServidorEsteira::VerificarPerifericos(ExecucaoEstacao &execucao)
     }
 
     const AjustesPortaEsteira ajustes = AjustesPortaEsteira::lidos();
-    fila().setCota(FilaEsteira::Limite / ajustes.maximoConexoes);
     m_servidor = new LinkTcpServidor(dono());
     m_servidor->setEndereco(ajustes.endereco);
     m_servidor->setMaximoConexoes(ajustes.maximoConexoes);
@@ -57,12 +58,18 @@ void LeitorServidorEsteira::VerificarPerifericos(ExecucaoEstacao &execucao)
     QObject::connect(m_servidor, &LinkTcpServidor::conexaoOciosa, dono(), [this](quint64 origem) {
         fila().avisar(QStringLiteral("Esteira %1: conexão %2 encerrada por inatividade").arg(m_fornecedor).arg(origem));
     });
+    // The queue is shared among the connections open now: a conveyor alone keeps the whole queue for an outage of
+    // the database, and a second connection gets its part of the room the first has not taken yet.
+    const auto repartirFila
+        = [this] { fila().setCota(FilaEsteira::Limite / std::max(1, m_servidor->conexoes())); };
     // The diagnostic log tells when the conveyor comes and when its last connection goes, not every socket event.
-    QObject::connect(m_servidor, &LinkTcpServidor::conexaoAceita, dono(), [this](quint64 origem) {
+    QObject::connect(m_servidor, &LinkTcpServidor::conexaoAceita, dono(), [this, repartirFila](quint64 origem) {
+        repartirFila();
         if (m_servidor->conexoes() == 1)
             fila().avisar(QStringLiteral("Esteira %1 conectada (conexão %2)").arg(m_fornecedor).arg(origem));
     });
-    QObject::connect(m_servidor, &LinkDispositivo::conexaoEncerrada, dono(), [this] {
+    QObject::connect(m_servidor, &LinkDispositivo::conexaoEncerrada, dono(), [this, repartirFila] {
+        repartirFila();
         if (m_servidor->conexoes() == 0)
             fila().avisar(QStringLiteral("Esteira %1 desconectada; aguardando nova conexão").arg(m_fornecedor));
     });

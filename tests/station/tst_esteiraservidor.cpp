@@ -411,9 +411,8 @@ private slots:
     {
         QFETCH(int, engine);
         QVERIFY(planta(engine));
-        // One connection allowed: it has the whole queue.
-        const auto restaurar
-            = portaPropria(LinhasEsteira::WR, m_portaWR, m_portaWR, { { QStringLiteral("maxConnections"), 1 } });
+        // The default settings: a conveyor alone has the whole queue.
+        const auto restaurar = portaPropria(LinhasEsteira::WR, m_portaWR, m_portaWR, {});
         const qsizetype antes = linhasNovas().size();
         PassoRetido passo;
         ExecucaoEsteira execucao;
