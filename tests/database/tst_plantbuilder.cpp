@@ -25,20 +25,20 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("statements");
         QTest::newRow("two") << "CREATE TABLE a (x integer);\nCREATE TABLE b (y integer);"
-                             << QStringList{"CREATE TABLE a (x integer)", "CREATE TABLE b (y integer)"};
-        QTest::newRow("semicolon in text") << "INSERT INTO a VALUES ('x;y');"
-                                           << QStringList{"INSERT INTO a VALUES ('x;y')"};
-        QTest::newRow("comment only dropped") << "-- nothing; here\n;SELECT 1;" << QStringList{"SELECT 1"};
+                             << QStringList { "CREATE TABLE a (x integer)", "CREATE TABLE b (y integer)" };
+        QTest::newRow("semicolon in text")
+            << "INSERT INTO a VALUES ('x;y');" << QStringList { "INSERT INTO a VALUES ('x;y')" };
+        QTest::newRow("comment only dropped") << "-- nothing; here\n;SELECT 1;" << QStringList { "SELECT 1" };
         QTest::newRow("dollar body")
             << "CREATE FUNCTION f() RETURNS int AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql;\nSELECT 2;"
-            << QStringList{"CREATE FUNCTION f() RETURNS int AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql",
-                           "SELECT 2"};
+            << QStringList { "CREATE FUNCTION f() RETURNS int AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql",
+                   "SELECT 2" };
         QTest::newRow("tagged dollar body")
-            << "DO $body$ BEGIN PERFORM 1; END $body$;" << QStringList{"DO $body$ BEGIN PERFORM 1; END $body$"};
+            << "DO $body$ BEGIN PERFORM 1; END $body$;" << QStringList { "DO $body$ BEGIN PERFORM 1; END $body$" };
         QTest::newRow("trigger after a comment")
             << "-- why\nCREATE TRIGGER t AFTER DELETE ON a BEGIN DELETE FROM b; DELETE FROM c; END;\nSELECT 3;"
-            << QStringList{"-- why\nCREATE TRIGGER t AFTER DELETE ON a BEGIN DELETE FROM b; DELETE FROM c; END",
-                           "SELECT 3"};
+            << QStringList { "-- why\nCREATE TRIGGER t AFTER DELETE ON a BEGIN DELETE FROM b; DELETE FROM c; END",
+                   "SELECT 3" };
     }
     void splitStatements()
     {

@@ -111,7 +111,8 @@ private slots:
         QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW idle_in_transaction_session_timeout")).toString(),
             QStringLiteral("0"));
         boundSessionWaits(plant->db, Timeouts::current());
-        QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW statement_timeout")).toString(), QStringLiteral("4321ms"));
+        QCOMPARE(
+            test::scalarOn(plant->db, QStringLiteral("SHOW statement_timeout")).toString(), QStringLiteral("4321ms"));
         QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("1234ms"));
         QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SHOW idle_in_transaction_session_timeout")).toString(),
             QStringLiteral("5678ms"));

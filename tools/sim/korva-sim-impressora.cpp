@@ -125,8 +125,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption pasta(QStringLiteral("pasta"), QStringLiteral("Folder the jobs are kept in."),
         QStringLiteral("folder"), QStringLiteral("."));
     const QCommandLineOption modo(QStringLiteral("modo"),
-        QStringLiteral("How it starts: normal, recusar, travar, mudo or fechar=N (as the commands)."), QStringLiteral("mode"),
-        QStringLiteral("normal"));
+        QStringLiteral("How it starts: normal, recusar, travar, mudo or fechar=N (as the commands)."),
+        QStringLiteral("mode"), QStringLiteral("normal"));
     parser.addOptions({ tcp, host, pasta, modo });
     parser.process(app);
 
