@@ -16,6 +16,9 @@ packages=(
     postgresql postgresql-client libpq-dev
     socat clang libclang-rt-dev ccache mold
     fonts-dejavu-core poppler-utils
+    libzint-dev libzxing-dev libssl-dev
+    qt6-httpserver-dev qt6-websockets-dev
+    chromium lintian
 )
 
 lock_wait=${KORVA_APT_LOCK_WAIT:-600}
