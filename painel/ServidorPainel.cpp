@@ -3,6 +3,7 @@
 #include "LeitorPlanta.h"
 #include "RotasPainel.h"
 
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QWebSocket>
 
@@ -72,9 +73,16 @@ void ServidorPainel::rotas()
     m_http.route(QStringLiteral("/etiqueta/<arg>"), [this, protegido](qint64 linha, const QHttpServerRequest &pedido) {
         return protegido(pedido, [this, linha] { return responder(etiquetaLinha(m_imagens, linha)); });
     });
-    m_http.route(QStringLiteral("/<arg>"), [protegido](const QString &nome, const QHttpServerRequest &pedido) {
-        return protegido(pedido, [nome] { return responder(recursoPagina(nome)); });
-    });
+    // The WebSocket's path: Qt upgrades a request to it once a route has taken it without answering; the access is
+    // checked on the upgraded connection (novaConexao).
+    m_http.route(QStringLiteral("/ws"), [](const QHttpServerRequest &, QHttpServerResponder &&) {});
+    // Each file by its own route: a path no route takes is left to the WebSocket upgrade (/ws).
+    for (const QString &nome :
+        { QStringLiteral("painel.css"), QStringLiteral("painel.js"), QStringLiteral("favicon.svg") }) {
+        m_http.route(QLatin1Char('/') + nome, [nome, protegido](const QHttpServerRequest &pedido) {
+            return protegido(pedido, [nome] { return responder(recursoPagina(nome)); });
+        });
+    }
 
     m_http.afterRequest([](QHttpServerResponse &&resposta) {
         resposta.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));

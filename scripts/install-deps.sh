@@ -61,3 +61,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 bash "$(dirname "$0")/../tools/sim/plc/install.sh"
+bash "$(dirname "$0")/../tests/painel/navegador/install.sh"
