@@ -50,9 +50,12 @@ Resposta metricas(const LeitorPlanta &leitor)
     return { QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8"), texto.toUtf8() };
 }
 
-Resposta etiquetaLinha(ImagemEtiqueta &imagens, qint64 linha)
+Resposta etiquetaLinha(ImagemEtiqueta &imagens, const LeitorPlanta &leitor, qint64 linha)
 {
-    const QByteArray png = imagens.png(linha);
+    const ProducaoPlanta::EstadoLinha *estado = leitor.producao().estado(linha);
+    if (!estado || estado->ultimas.isEmpty())
+        return {};
+    const QByteArray png = imagens.png(linha, estado->ultimas.first());
     if (png.isEmpty())
         return {};
     return { QByteArrayLiteral("image/png"), png };

@@ -22,6 +22,7 @@ Resposta recursoPagina(const QString &nome);
 QByteArray estadoPlanta(const LeitorPlanta &leitor);
 Resposta estadoJson(const LeitorPlanta &leitor);
 Resposta metricas(const LeitorPlanta &leitor);
-Resposta etiquetaLinha(ImagemEtiqueta &imagens, qint64 linha);
+// The picture of the line's last recorded box's label; nothing for a line without a box or without a picture.
+Resposta etiquetaLinha(ImagemEtiqueta &imagens, const LeitorPlanta &leitor, qint64 linha);
 
 } // namespace korva::painel

@@ -71,7 +71,7 @@ void ServidorPainel::rotas()
         return protegido(pedido, [this] { return responder(metricas(m_leitor)); });
     });
     m_http.route(QStringLiteral("/etiqueta/<arg>"), [this, protegido](qint64 linha, const QHttpServerRequest &pedido) {
-        return protegido(pedido, [this, linha] { return responder(etiquetaLinha(m_imagens, linha)); });
+        return protegido(pedido, [this, linha] { return responder(etiquetaLinha(m_imagens, m_leitor, linha)); });
     });
     // The WebSocket's path: Qt upgrades a request to it once a route has taken it without answering; the access is
     // checked on the upgraded connection (novaConexao).

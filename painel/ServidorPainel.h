@@ -2,6 +2,7 @@
 
 #include "AcessoPainel.h"
 #include "Difusor.h"
+#include "ImagemEtiqueta.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -9,7 +10,6 @@
 
 namespace korva::painel {
 
-class ImagemEtiqueta;
 class LeitorPlanta;
 
 // The web service: the page and its files, /estado (the plant now, JSON), /metrics (Prometheus), /etiqueta/<line>
@@ -31,7 +31,7 @@ private:
     void novaConexao();
 
     LeitorPlanta &m_leitor;
-    ImagemEtiqueta &m_imagens;
+    ImagensGuardadas m_imagens;
     AcessoPainel m_acesso;
     QHttpServer m_http;
     Difusor m_difusor;

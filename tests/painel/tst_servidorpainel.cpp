@@ -30,7 +30,12 @@ const QByteArray token = QByteArrayLiteral("token-do-teste_1");
 class ImagemFixa final : public ImagemEtiqueta
 {
 public:
-    QByteArray png(qint64 linha) override { return linha == 1 ? QByteArrayLiteral("\x89PNG fixa") : QByteArray(); }
+    QByteArray png(qint64 linha, const RegistroProducao &caixa) override
+    {
+        ++pedidas;
+        return linha == 1 ? "\x89PNG " + caixa.numeroCaixa.toUtf8() : QByteArray();
+    }
+    int pedidas = 0;
 };
 
 int caixasDaLinha1(const QByteArray &estado)
@@ -146,6 +151,18 @@ private slots:
         QCOMPARE(resposta->rawHeader("X-Content-Type-Options"), QByteArray("nosniff"));
         QVERIFY(resposta->rawHeader("Content-Security-Policy").startsWith("default-src 'self'"));
         QVERIFY(!resposta->readAll().contains(token));
+    }
+
+    // A picture is made once for a box, however many pages ask for it.
+    void etiquetaUmaVezPorCaixa()
+    {
+        const int antes = m_imagens.pedidas;
+        for (int pagina = 0; pagina < 3; ++pagina) {
+            std::unique_ptr<QNetworkReply> resposta(pedir(QStringLiteral("/etiqueta/1"), QStringLiteral("bearer")));
+            QCOMPARE(
+                resposta->readAll(), "\x89PNG " + m_leitor->producao().estado(1)->ultimas.first().numeroCaixa.toUtf8());
+        }
+        QVERIFY(m_imagens.pedidas - antes <= 1);
     }
 
     // The wall screen's bookmark: the right token once in the address sets an HttpOnly cookie and sends the browser
