@@ -1,22 +1,12 @@
 #include "ConfigPainel.h"
 
 #include "Error.h"
+#include "StationSettings.h"
 
 #include <QRegularExpression>
 #include <QSettings>
 
 namespace korva::painel {
-
-namespace {
-
-int positivo(QSettings &settings, const QString &chave, int padrao)
-{
-    bool ok = false;
-    const int valor = settings.value(chave).toInt(&ok);
-    return ok && valor > 0 ? valor : padrao;
-}
-
-} // namespace
 
 ConfigPainel ConfigPainel::fromSettings(QSettings &settings)
 {
@@ -33,10 +23,11 @@ ConfigPainel ConfigPainel::fromSettings(QSettings &settings)
     if (porta < 1 || porta > 65535)
         throw Error(QStringLiteral("A porta do painel deve estar entre 1 e 65535."));
     config.porta = quint16(porta);
-    config.leitura.consultaMs = positivo(settings, QStringLiteral("pollMs"), config.leitura.consultaMs);
-    config.leitura.revisaoMs = positivo(settings, QStringLiteral("reviewMs"), config.leitura.revisaoMs);
-    config.leitura.paradaSegundos = positivo(settings, QStringLiteral("stoppedAfterS"), config.leitura.paradaSegundos);
-    config.leitura.ultimasCaixas = positivo(settings, QStringLiteral("lastBoxes"), config.leitura.ultimasCaixas);
+    config.leitura.consultaMs = positiveSetting(settings, QStringLiteral("pollMs"), config.leitura.consultaMs);
+    config.leitura.revisaoMs = positiveSetting(settings, QStringLiteral("reviewMs"), config.leitura.revisaoMs);
+    config.leitura.paradaSegundos
+        = positiveSetting(settings, QStringLiteral("stoppedAfterS"), config.leitura.paradaSegundos);
+    config.leitura.ultimasCaixas = positiveSetting(settings, QStringLiteral("lastBoxes"), config.leitura.ultimasCaixas);
     settings.endGroup();
 
     config.token = qgetenv("KORVA_PAINEL_TOKEN").trimmed();
