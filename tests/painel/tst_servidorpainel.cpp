@@ -3,7 +3,9 @@
 // another site's page, else the plant at once and each recorded box as it commits.
 
 #include "Aliases.h"
+#include "ConfigPainel.h"
 #include "Connection.h"
+#include "Error.h"
 #include "ImagemEtiqueta.h"
 #include "LeitorPlanta.h"
 #include "ServidorPainel.h"
@@ -13,9 +15,11 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QWebSocket>
 
@@ -151,6 +155,45 @@ private slots:
         QCOMPARE(resposta->rawHeader("X-Content-Type-Options"), QByteArray("nosniff"));
         QVERIFY(resposta->rawHeader("Content-Security-Policy").startsWith("default-src 'self'"));
         QVERIFY(!resposta->readAll().contains(token));
+    }
+
+    // Settings: this machine only by default; an address that is not one, or a token a cookie cannot carry, stops
+    // the service rather than serving somewhere else.
+    void ajustes_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QByteArray>("tokenAmbiente");
+        QTest::addColumn<QString>("endereco"); // empty: refused
+        QTest::addColumn<int>("porta");
+        QTest::newRow("defaults") << "" << QByteArray() << "127.0.0.1" << 8080;
+        QTest::newRow("plant network") << "[painel]\naddress=0.0.0.0\nport=9090\n"
+                                       << QByteArray("abc") << "0.0.0.0" << 9090;
+        QTest::newRow("a host name") << "[painel]\naddress=painel.local\n" << QByteArray() << "" << 0;
+        QTest::newRow("port out of range") << "[painel]\nport=70000\n" << QByteArray() << "" << 0;
+        QTest::newRow("token with a semicolon") << "" << QByteArray("a;b") << "" << 0;
+    }
+    void ajustes()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QByteArray, tokenAmbiente);
+        QFETCH(QString, endereco);
+        QFETCH(int, porta);
+        QTemporaryFile arquivo;
+        QVERIFY(arquivo.open());
+        arquivo.write(ini.toUtf8());
+        arquivo.close();
+        qputenv("KORVA_PAINEL_TOKEN", tokenAmbiente);
+        QSettings settings(arquivo.fileName(), QSettings::IniFormat);
+        try {
+            const ConfigPainel config = ConfigPainel::fromSettings(settings);
+            QVERIFY2(!endereco.isEmpty(), "accepted");
+            QCOMPARE(config.endereco.toString(), endereco);
+            QCOMPARE(int(config.porta), porta);
+            QCOMPARE(config.token, tokenAmbiente);
+        } catch (const Error &) {
+            QVERIFY2(endereco.isEmpty(), "refused");
+        }
+        qunsetenv("KORVA_PAINEL_TOKEN");
     }
 
     // A picture is made once for a box, however many pages ask for it.
