@@ -56,16 +56,7 @@ function desenharGrafico(svg, faixas) {
   const ns = "http://www.w3.org/2000/svg";
   const maior = Math.max(1, ...faixas);
   svg.replaceChildren();
-  faixas.forEach((n, i) => {
-    if (n === 0) return;
-    const altura = (n / maior) * 58;
-    const barra = document.createElementNS(ns, "rect");
-    barra.setAttribute("x", i);
-    barra.setAttribute("y", 60 - altura);
-    barra.setAttribute("width", 0.85);
-    barra.setAttribute("height", altura);
-    svg.appendChild(barra);
-  });
+  // Now's slot first, so that its bar paints over it.
   const agora = agoraPlanta();
   const marca = document.createElementNS(ns, "line");
   const x = (agora.getHours() * 60 + agora.getMinutes()) / 5;
@@ -74,6 +65,16 @@ function desenharGrafico(svg, faixas) {
   marca.setAttribute("y1", 0);
   marca.setAttribute("y2", 60);
   svg.appendChild(marca);
+  faixas.forEach((n, i) => {
+    if (n === 0) return;
+    const altura = Math.max(2, (n / maior) * 58);
+    const barra = document.createElementNS(ns, "rect");
+    barra.setAttribute("x", i);
+    barra.setAttribute("y", 60 - altura);
+    barra.setAttribute("width", 1);
+    barra.setAttribute("height", altura);
+    svg.appendChild(barra);
+  });
   svg.setAttribute("aria-label", "Caixas por 5 minutos hoje; maior faixa: " + maior);
 }
 
