@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QSettings>
 
-#include <csignal>
 #include <cstdio>
 
 using namespace korva;
@@ -24,11 +23,6 @@ using namespace korva::painel;
 namespace {
 
 const QString alias = QStringLiteral("Painel");
-
-void encerrar(int)
-{
-    QCoreApplication::quit();
-}
 
 } // namespace
 
@@ -90,9 +84,6 @@ int main(int argc, char *argv[])
         qPrintable(config.planta.describe()), config.token.isEmpty() ? "sem token" : "com token de acesso");
     std::fflush(stdout);
 
-    std::signal(SIGTERM, encerrar);
-    std::signal(SIGINT, encerrar);
-    const int resultado = app.exec();
-    db::Aliases::release(alias);
-    return resultado;
+    // SIGTERM ends it where it stands: it holds nothing to write (it only reads the plant).
+    return app.exec();
 }

@@ -119,6 +119,40 @@ private slots:
         db::closePlant(QStringLiteral("painel-teste"));
     }
 
+    // The server ends the page's session (a restart, an administrator): the plant shows as unavailable, the next
+    // review connects again and listens again, and the next box comes by its notice.
+    void sessaoEncerradaPeloServidor()
+    {
+        if (!test::postgresAvailable())
+            QSKIP("no PostgreSQL test server");
+        auto plant = test::createPlant(db::Engine::Postgres, true);
+        db::Aliases::adopt(alias, db::openPlantReadOnly(plant->config, QStringLiteral("painel-teste")));
+        {
+            LeitorPlanta::Ajustes ajustes;
+            ajustes.revisaoMs = 3600 * 1000;
+            LeitorPlanta leitor(alias, ajustes);
+            leitor.iniciar();
+            const int antes = caixasHoje(leitor);
+            const qint64 sessao
+                = test::scalarOn(db::Aliases::database(alias), QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+            test::scalarOn(plant->db, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(sessao));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                test::scalarOn(
+                    plant->db, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(sessao))
+                        .toInt()
+                    == 0,
+                5000);
+            leitor.revisar();
+            if (!leitor.disponivel())
+                leitor.revisar();
+            QVERIFY(leitor.disponivel());
+            gravarCaixa(plant->db, proximoId(plant->db));
+            QTRY_COMPARE_WITH_TIMEOUT(caixasHoje(leitor), antes + 1, 3000);
+        }
+        db::Aliases::release(alias);
+        db::closePlant(QStringLiteral("painel-teste"));
+    }
+
     // The role korva-db makes for the page logs in, reads what the page shows and can change nothing, even
     // outside the service's own read-only session.
     void papelDoPainel()
