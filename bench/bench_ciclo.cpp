@@ -7,7 +7,9 @@
 // printer and to the answer, boxes per second, the ratios to the floors, and the targets to compare against
 // (nothing is asserted).
 //
-//     bench_ciclo [boxes without labels (200)] [boxes with labels (10)]
+//     bench_ciclo [boxes without labels (200)] [boxes with labels (10)] [--comandos]
+//
+// --comandos prints the statements of the first measured box on each engine, as the replay runs them.
 
 #include "CaixaTeste.h"
 #include "EstacaoMedida.h"
@@ -84,6 +86,21 @@ QList<double> reproduzir(
     return tempos;
 }
 
+bool mostrarComandos = false;
+
+void imprimirComandos(const QString &nome, const ComandosCaixa &comandos)
+{
+    std::printf("%s: the statements of one box (%lld)\n", qPrintable(nome), static_cast<long long>(comandos.size()));
+    for (const ComandoGravado &comando : comandos) {
+        QStringList valores;
+        for (const auto &[marcador, valor] : comando.valores)
+            valores << marcador + QLatin1Char('=') + valor.toString();
+        std::printf("  %s\n", qPrintable(comando.texto.simplified()));
+        if (!valores.isEmpty())
+            std::printf("      %s\n", qPrintable(valores.join(QStringLiteral(", "))));
+    }
+}
+
 void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqueta)
 {
     // The replay's plant, built as the measured one is; the measured one is made second so that "Data_Base" names it.
@@ -116,6 +133,8 @@ void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqu
         sem = rodar(estacao, proxima, semEtiqueta, gravador.get(), &caixasGravadas);
     }
     gravador.reset();
+    if (mostrarComandos && !caixasGravadas.isEmpty())
+        imprimirComandos(nome, caixasGravadas.constFirst());
     const linha::Resumo reproducao = linha::resumir(reproduzir(*copia, aquecimentoGravado, caixasGravadas));
     Figuras com;
     QList<double> etiquetaAposCommit;
@@ -168,6 +187,7 @@ void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqu
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    mostrarComandos = app.arguments().contains(QStringLiteral("--comandos"));
     const int semEtiqueta = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 100000) : 200;
     const int comEtiqueta = argc > 2 ? qBound(0, QByteArray(argv[2]).toInt(), 1000) : 10;
     for (const auto &[nome, engine] : test::motores())
