@@ -1,5 +1,7 @@
 #include "UaChunks.h"
 
+#include <algorithm>
+
 namespace korva::opc::ua {
 
 namespace {
@@ -24,6 +26,28 @@ bool isKnownType(std::string_view type)
 MessageAssembler::MessageAssembler(const TransportLimits &limits)
     : m_limits(limits)
 { }
+
+void MessageAssembler::await(uint32_t requestId)
+{
+    if (std::find(m_awaited.begin(), m_awaited.end(), requestId) != m_awaited.end())
+        return;
+    if (m_awaited.size() >= kMaxAwaited)
+        forget(m_awaited.front());
+    m_awaited.push_back(requestId);
+}
+
+void MessageAssembler::forget(uint32_t requestId)
+{
+    m_awaited.erase(std::remove(m_awaited.begin(), m_awaited.end(), requestId), m_awaited.end());
+    if (auto found = m_partial.find(requestId); found != m_partial.end())
+        drop(found);
+}
+
+void MessageAssembler::drop(std::map<uint32_t, Partial>::iterator partial)
+{
+    m_partialBytes -= partial->second.message.body.size();
+    m_partial.erase(partial);
+}
 
 void MessageAssembler::append(std::string_view bytes)
 {
@@ -94,6 +118,11 @@ std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind,
     const uint32_t requestId = d.uint32();
     const std::string_view part = d.take(d.remaining());
 
+    if (kind != 'C' && kind != 'F' && kind != 'A')
+        violation(status::BadTcpMessageTypeInvalid, "unknown chunk kind");
+    if (std::find(m_awaited.begin(), m_awaited.end(), requestId) == m_awaited.end())
+        return std::nullopt; // nobody waits for it (a late answer to a request given up)
+
     auto found = m_partial.find(requestId);
     if (found == m_partial.end()) {
         Partial partial;
@@ -129,16 +158,15 @@ std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind,
         partial.message.abortReason = abort.string();
         m_partialBytes -= partial.message.body.size();
         partial.message.body.clear();
-        Message message = std::move(partial.message);
-        m_partial.erase(found);
-        return message;
+        break;
     }
     default:
         violation(status::BadTcpMessageTypeInvalid, "unknown chunk kind");
     }
-    m_partialBytes -= partial.message.body.size();
     Message message = std::move(partial.message);
+    m_partialBytes -= message.body.size();
     m_partial.erase(found);
+    forget(requestId);
     return message;
 }
 

@@ -30,10 +30,20 @@ struct Message
 // Cuts the received byte stream into chunks and reassembles the messages. A chunk larger than the receive buffer,
 // a message larger than the limit or with more chunks than allowed, an unknown chunk type or a sequence number out
 // of order is an Error: the connection cannot be trusted after it.
+//
+// Only the answers to requests still awaited are kept: the chunks of any other request are checked and dropped, so
+// a server cannot make the client hold parts of messages nobody waits for. At most kMaxAwaited requests are awaited
+// at once; awaiting one more forgets the oldest.
 class MessageAssembler
 {
 public:
+    static constexpr size_t kMaxAwaited = 4;
+
     explicit MessageAssembler(const TransportLimits &limits = {});
+
+    // The answer to requestId is awaited from now until it is returned (whole or aborted) or forgotten.
+    void await(uint32_t requestId);
+    void forget(uint32_t requestId);
 
     void append(std::string_view bytes);
     // The next whole message, or nothing until more bytes arrive.
@@ -49,11 +59,13 @@ private:
     };
     std::optional<Message> chunk(std::string_view type, char kind, std::string_view payload);
     void checkSequence(uint32_t sequenceNumber);
+    void drop(std::map<uint32_t, Partial>::iterator partial);
 
     TransportLimits m_limits;
     std::string m_buffer;
     size_t m_offset = 0;
     std::map<uint32_t, Partial> m_partial;
+    std::deque<uint32_t> m_awaited; // oldest first
     size_t m_partialBytes = 0;
     std::optional<uint32_t> m_lastSequence;
 };

@@ -127,6 +127,7 @@ template <typename T> T Client::call(std::string_view type, const std::string &b
     DecodedResponse decoded;
     try {
         const uint32_t requestId = ++m_requestId;
+        m_assembler.await(requestId);
         sendMessage(type, body, requestId, deadline);
         message = receiveMessage(requestId, deadline);
         if (!message.aborted)
