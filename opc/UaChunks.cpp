@@ -73,9 +73,9 @@ std::optional<Message> MessageAssembler::next()
             violation(status::BadTcpMessageTooLarge, "chunk larger than the receive buffer");
         if (pending() < size)
             return std::nullopt;
-        const std::string_view payload(m_buffer.data() + m_offset + kHeaderSize, size - kHeaderSize);
+        const std::string_view whole(m_buffer.data() + m_offset, size);
         m_offset += size;
-        if (auto message = chunk(type, kind, payload))
+        if (auto message = chunk(type, kind, whole))
             return message;
     }
     return std::nullopt;
@@ -92,8 +92,9 @@ void MessageAssembler::checkSequence(uint32_t sequenceNumber)
     m_lastSequence = sequenceNumber;
 }
 
-std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind, std::string_view payload)
+std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind, std::string_view whole)
 {
+    const std::string_view payload = whole.substr(kHeaderSize);
     if (type == "ACK" || type == "ERR") {
         if (kind != 'F')
             violation(status::BadTcpMessageTypeInvalid, "transport message in several chunks");
@@ -103,17 +104,22 @@ std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind,
         return message;
     }
 
-    Decoder d(payload);
-    const uint32_t channelId = d.uint32();
+    Decoder header(payload);
+    const uint32_t channelId = header.uint32();
     uint32_t tokenId = 0;
     if (type == "OPN") {
-        // Security None: the policy's name, no certificate, no thumbprint.
-        d.string();
-        d.byteString();
-        d.byteString();
+        const std::string policyUri = header.string();
+        const std::string senderCertificate = header.byteString();
+        const std::string receiverThumbprint = header.byteString();
+        if (m_security)
+            m_security->checkAsymmetricHeader(policyUri, senderCertificate, receiverThumbprint);
     } else {
-        tokenId = d.uint32();
+        tokenId = header.uint32();
     }
+    const size_t headerSize = kHeaderSize + header.position();
+    const std::string plain
+        = m_security ? m_security->open(type, tokenId, whole, headerSize) : std::string(whole.substr(headerSize));
+    Decoder d(plain);
     checkSequence(d.uint32());
     const uint32_t requestId = d.uint32();
     const std::string_view part = d.take(d.remaining());
@@ -170,16 +176,24 @@ std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind,
     return message;
 }
 
-std::vector<std::string> encodeChunks(std::string_view type, uint32_t channelId, std::string_view securityHeader,
+std::vector<std::string> encodeChunks(std::string_view type, uint32_t channelId, const ChannelSecurity &security,
     uint32_t &sequenceNumber, uint32_t requestId, std::string_view body, const TransportLimits &serverLimits)
 {
-    const size_t overhead = kHeaderSize + 4 + securityHeader.size() + 8;
+    std::string securityHeader;
+    if (type == "OPN") {
+        securityHeader = security.asymmetricHeader();
+    } else {
+        Encoder token;
+        token.uint32(security.tokenId());
+        securityHeader = std::move(token.bytes());
+    }
+    const size_t headerSize = kHeaderSize + 4 + securityHeader.size();
     const size_t chunkSize = serverLimits.receiveBufferSize ? serverLimits.receiveBufferSize : 8192;
-    if (chunkSize <= overhead)
+    const size_t maxPart = security.maxBodySize(type, chunkSize, headerSize);
+    if (maxPart == 0)
         throw Error(status::BadRequestTooLarge, "the server's buffer is too small");
-    const size_t maxPart = chunkSize - overhead;
     const size_t count = body.empty() ? 1 : (body.size() + maxPart - 1) / maxPart;
-    if ((serverLimits.maxMessageSize && body.size() + overhead > serverLimits.maxMessageSize)
+    if ((serverLimits.maxMessageSize && body.size() + headerSize + 8 > serverLimits.maxMessageSize)
         || (serverLimits.maxChunkCount && count > serverLimits.maxChunkCount))
         throw Error(status::BadRequestTooLarge, "request larger than the server accepts");
 
@@ -189,24 +203,15 @@ std::vector<std::string> encodeChunks(std::string_view type, uint32_t channelId,
         Encoder e;
         e.raw(type);
         e.byte(uint8_t(i + 1 == count ? 'F' : 'C'));
-        e.uint32(uint32_t(overhead + part.size()));
+        e.uint32(0); // the size, set by the security once it is known
         e.uint32(channelId);
         e.raw(securityHeader);
         e.uint32(sequenceNumber++);
         e.uint32(requestId);
         e.raw(part);
-        chunks.push_back(std::move(e.bytes()));
+        chunks.push_back(security.seal(type, std::move(e.bytes()), headerSize));
     }
     return chunks;
-}
-
-std::string asymmetricSecurityHeaderNone()
-{
-    Encoder e;
-    e.string(kSecurityPolicyNone);
-    e.nullByteString(); // sender certificate
-    e.nullByteString(); // receiver certificate thumbprint
-    return std::move(e.bytes());
 }
 
 } // namespace korva::opc::ua

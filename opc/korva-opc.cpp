@@ -122,6 +122,10 @@ int connect(ua::Client &client, const Options &options)
             + "\": give an opc.tcp://host:port address or a name of [opcServers] in the station settings");
         return Unreachable;
     }
+    if (!options.settings.error.empty()) {
+        complain(options.settings.error);
+        return Usage;
+    }
     try {
         client.connect(options.settings.url, deadline(options));
         return Ok;
@@ -315,7 +319,7 @@ int main(int argc, char **argv)
     std::signal(SIGINT, [](int) { g_stop = true; });
     std::signal(SIGTERM, [](int) { g_stop = true; });
 
-    ua::Client client(ua::ClientSettings { options->settings.channelLifetimeMs, 60000, "korva-opc tool", {} });
+    ua::Client client(options->settings.clientSettings(60000, "korva-opc tool"));
     if (const int failed = connect(client, *options))
         return failed;
     int result = Ok;

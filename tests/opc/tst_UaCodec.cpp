@@ -39,12 +39,12 @@ std::string respostaDeLeitura(const std::string &texto)
 // The chunks of a server's answer to request 9 on channel 5, in buffers of the given size.
 std::string emBlocos(const std::string &corpo, uint32_t tamanhoDoBloco, uint32_t sequencia = 100)
 {
-    ua::Encoder token;
-    token.uint32(1);
+    ua::ChannelSecurity semSeguranca;
+    semSeguranca.setToken(1, {});
     ua::TransportLimits limites;
     limites.receiveBufferSize = tamanhoDoBloco;
     std::string bytes;
-    for (const auto &bloco : ua::encodeChunks("MSG", 5, token.bytes(), sequencia, 9, corpo, limites))
+    for (const auto &bloco : ua::encodeChunks("MSG", 5, semSeguranca, sequencia, 9, corpo, limites))
         bytes += bloco;
     return bytes;
 }
@@ -267,12 +267,12 @@ private slots:
         uint32_t sequencia = 100;
         // Answers to requests 1 to 8, each in chunks of 8 kB, all but their last chunk first.
         std::vector<std::vector<std::string>> blocos;
-        ua::Encoder token;
-        token.uint32(1);
+        ua::ChannelSecurity semSeguranca;
+        semSeguranca.setToken(1, {});
         ua::TransportLimits limites;
         limites.receiveBufferSize = 8192;
         for (uint32_t pedido = 1; pedido <= 8; ++pedido)
-            blocos.push_back(ua::encodeChunks("MSG", 5, token.bytes(), sequencia, pedido, resposta, limites));
+            blocos.push_back(ua::encodeChunks("MSG", 5, semSeguranca, sequencia, pedido, resposta, limites));
         // The sequence numbers go in the order sent: renumber the chunks as they will travel.
         std::vector<std::string> ordem;
         for (size_t parte = 0; parte < blocos[0].size(); ++parte)
