@@ -22,6 +22,7 @@
 //                          the host and 127.0.0.1) in its temporary folder, and "CERTIFICADO <file.pem>" is printed
 //                          on standard output before the first "PRONTO"; client certificates are accepted unseen
 //   --usuario NOME:SENHA   sessions with that user name and password too (anonymous ones stay allowed)
+//   --somente-seguro       with --seguranca: no session without security (None stays for discovery only)
 //   --certificado-vencido  the PLC's certificate expired yesterday
 "use strict";
 
@@ -63,6 +64,7 @@ const host = argument("--host", "127.0.0.1");
 let port = Number(argument("--port", "0"));
 const secured = process.argv.includes("--seguranca");
 const expired = process.argv.includes("--certificado-vencido");
+const securedOnly = process.argv.includes("--somente-seguro");
 const userArgument = argument("--usuario", "");
 const user = userArgument ? { name: userArgument.split(":")[0], password: userArgument.split(":").slice(1).join(":") } : null;
 // Made once: a restart keeps the PLC's identity.
@@ -157,8 +159,14 @@ async function start() {
     }
     const security = secured
         ? {
-              securityModes: [MessageSecurityMode.None, MessageSecurityMode.Sign, MessageSecurityMode.SignAndEncrypt],
-              securityPolicies: [SecurityPolicy.None, SecurityPolicy.Basic256Sha256, SecurityPolicy.Aes128_Sha256_RsaOaep],
+              securityModes: (securedOnly ? [] : [MessageSecurityMode.None]).concat([
+                  MessageSecurityMode.Sign,
+                  MessageSecurityMode.SignAndEncrypt,
+              ]),
+              securityPolicies: (securedOnly ? [] : [SecurityPolicy.None]).concat([
+                  SecurityPolicy.Basic256Sha256,
+                  SecurityPolicy.Aes128_Sha256_RsaOaep,
+              ]),
               certificateFile: ownCertificate.certificateFile,
               privateKeyFile: ownCertificate.privateKeyFile,
               serverInfo: { applicationUri: `urn:${os.hostname()}:korva:sim-plc` },
