@@ -3,6 +3,7 @@
 // run, the library by its server name from the station settings; and a second PLC whose certificate has expired.
 
 #include "BibliotecaOpc.h"
+#include "CanalRenovado.h"
 #include "PlcSimulado.h"
 #include "UaClient.h"
 
@@ -205,24 +206,13 @@ private slots:
             QFile::Permissions());
     }
 
+    // The answers the server sealed under the old token still open after the renewal.
     void canalRenovadoDuranteAExecucao()
     {
-        // The shortest token lifetime node-opcua grants is 2.5 s: reads for 4.5 s need a renewal on the way, and
-        // the answers the server sealed under the old token still open.
-        auto configuracao
-            = ajustes(QStringLiteral("Basic256Sha256"), QStringLiteral("SignAndEncrypt"), kUsuario, kSenha, m_pki);
-        configuracao.channelLifetimeMs = 2500;
-        ua::Client client(configuracao);
-        client.connect(url(), prazo());
-        const auto fim = ua::Clock::now() + std::chrono::milliseconds(4500);
-        while (ua::Clock::now() < fim) {
-            const auto valores = client.read({ { ua::NodeId::fromString(2, "Diagnostico.Versao") } }, prazo());
-            QVERIFY(ua::isGood(valores.front().status));
-            QTest::qWait(200);
-        }
-        QVERIFY(client.connected());
-        QVERIFY(client.channelRenewals() >= 1);
-        client.disconnect(prazo());
+        const QString erro = lerAtravesDeUmaRenovacao(
+            ajustes(QStringLiteral("Basic256Sha256"), QStringLiteral("SignAndEncrypt"), kUsuario, kSenha, m_pki),
+            url());
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
     }
 
     // The station's eleven entry points, unchanged: the security comes with the server's name.
