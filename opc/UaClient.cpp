@@ -273,7 +273,7 @@ void Client::openSession(const EndpointDescription &endpoint, const crypto::Cert
             || !m_security.verifyServer(client.certificate + clientNonce, session.serverSignature.signature))
             throw Error(status::BadSecurityChecksFailed, "the server's session signature does not verify");
         if (session.serverNonce.size() < 32)
-            throw Error(0x80240000u /* BadNonceInvalid */, "the server's session nonce is too short");
+            throw Error(status::BadNonceInvalid, "the server's session nonce is too short");
         clientSignature = { kRsaSha256Uri, m_security.sign(serverCertificate.der() + session.serverNonce) };
     }
 
@@ -295,7 +295,7 @@ void Client::openSession(const EndpointDescription &endpoint, const crypto::Cert
             if (serverCertificate.isNull())
                 throw Error(status::BadCertificateInvalid, "the server's endpoint has no certificate for the password");
             if (session.serverNonce.size() < 32)
-                throw Error(0x80240000u /* BadNonceInvalid */, "the server's session nonce is too short");
+                throw Error(status::BadNonceInvalid, "the server's session nonce is too short");
             identity.password = encryptSecret(serverCertificate, security.password, session.serverNonce);
             identity.encryptionAlgorithm = kRsaOaepUri;
         }

@@ -1,6 +1,7 @@
 #include "UaCrypto.h"
 
 #include <openssl/bn.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -148,6 +149,11 @@ std::string aesCbc(bool encrypt, std::string_view key, std::string_view iv, std:
         "AES failed");
     out.resize(size_t(written + last));
     return out;
+}
+
+bool equal(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string hex(std::string_view bytes)

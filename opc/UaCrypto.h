@@ -21,6 +21,8 @@ std::string hmacSha256(std::string_view key, std::string_view data);
 std::string pSha256(std::string_view secret, std::string_view seed, size_t length);
 // AES-CBC without padding, the key 16 or 32 bytes; data a whole number of 16-byte blocks.
 std::string aesCbc(bool encrypt, std::string_view key, std::string_view iv, std::string_view data);
+// Equal bytes, in a time that does not tell where they differ.
+bool equal(std::string_view a, std::string_view b);
 // Upper-case hexadecimal.
 std::string hex(std::string_view bytes);
 

@@ -164,7 +164,7 @@ void ChannelSecurity::setToken(uint32_t tokenId, std::string_view serverNonce)
 {
     if (secured()) {
         if (serverNonce.size() != kNonceLength)
-            throw Error(0x80240000u /* BadNonceInvalid */, "the server's nonce has the wrong length");
+            throw Error(status::BadNonceInvalid, "the server's nonce has the wrong length");
         TokenKeys keys { derive(serverNonce, m_clientNonce), derive(m_clientNonce, serverNonce) };
         // The previous token's keys stay for what the server sent under it; any older goes.
         for (auto it = m_keys.begin(); it != m_keys.end();)
@@ -275,7 +275,7 @@ std::string ChannelSecurity::open(
             refuse("a chunk shorter than its signature");
         const std::string expected
             = crypto::hmacSha256(keys.signing, std::string_view(plain).substr(0, plain.size() - signature));
-        if (plain.compare(plain.size() - signature, signature, expected) != 0)
+        if (!crypto::equal(std::string_view(plain).substr(plain.size() - signature), expected))
             refuse("a chunk whose signature is not the server's");
     }
     plain.resize(plain.size() - signature);

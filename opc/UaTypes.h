@@ -65,6 +65,7 @@ constexpr uint32_t BadCertificateUntrusted = 0x801A0000u;
 constexpr uint32_t BadUserAccessDenied = 0x801F0000u;
 constexpr uint32_t BadIdentityTokenInvalid = 0x80200000u;
 constexpr uint32_t BadIdentityTokenRejected = 0x80210000u;
+constexpr uint32_t BadNonceInvalid = 0x80240000u;
 constexpr uint32_t BadSecureChannelIdInvalid = 0x80220000u;
 constexpr uint32_t BadSessionIdInvalid = 0x80250000u;
 constexpr uint32_t BadSessionClosed = 0x80260000u;
