@@ -102,6 +102,12 @@ CertificateStore::Own CertificateStore::own() const
             throw Error(status::BadCertificateInvalid,
                 "the client's certificate and key in " + m_folder + "/own do not belong together");
         QFile::setPermissions(keyFile, kPrivate);
+        // Made anew it would need trusting again at every PLC: the plant's IT decides.
+        if (QDateTime::currentSecsSinceEpoch() > own.certificate.notAfter())
+            throw Error(status::BadCertificateTimeInvalid,
+                "the station's own certificate " + own.certificate.thumbprintHex() + " expired on "
+                    + date(own.certificate.notAfter()) + ": remove " + m_folder
+                    + "/own to make a new one, and have the PLCs trust it");
         return own;
     }
     const std::string host = QSysInfo::machineHostName().toStdString();

@@ -27,7 +27,8 @@ public:
         crypto::Certificate certificate;
         crypto::PrivateKey key;
     };
-    // The client's certificate and key, made now when there are none (Error when the folder cannot be written).
+    // The client's certificate and key, made now when there are none. Error when the folder cannot be written, the
+    // two do not belong together or the certificate has expired.
     Own own() const;
     // The application uri the client's certificate names, and so the one its sessions give.
     static std::string applicationUri();

@@ -141,7 +141,8 @@ void ChannelSecurity::checkAsymmetricHeader(
     if (!secured())
         return;
     if (senderCertificate != m_serverCertificate.der())
-        refuse("the server signed with another certificate than its endpoint's");
+        refuse("the server signed with the certificate " + crypto::hex(crypto::sha1(senderCertificate))
+            + ", not its endpoint's " + m_serverCertificate.thumbprintHex());
     if (receiverThumbprint != m_clientCertificate.thumbprint())
         refuse("the server encrypted for another certificate than this client's");
 }
