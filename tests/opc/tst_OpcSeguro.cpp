@@ -1,6 +1,7 @@
 // Secured sessions against node-opcua: one simulated PLC offering every policy and mode with a user, the client
 // table against it, a wrong password, an untrusted certificate trusted through korva-opc, a channel renewed during a
-// run, the library by its server name from the station settings; and a second PLC whose certificate has expired.
+// run, the library by its server name from the station settings; and PLCs of other certificates (an expired one, a
+// 4096-bit key).
 
 #include "BibliotecaOpc.h"
 #include "CanalRenovado.h"
@@ -265,20 +266,39 @@ private slots:
         QVERIFY(!lerArquivo(arquivo).isEmpty());
     }
 
-    void certificadoVencidoRecusado()
+    // PLCs of other certificates, each its own: one expired (trusted, and refused all the same for its dates), one
+    // of a 4096-bit key (its encryption blocks pass 256 bytes and take the extra padding byte).
+    void outrosCertificadosDoPlc_data()
     {
-        PlcSimulado vencido;
-        vencido.opcoes = QStringList { QStringLiteral("--seguranca"), QStringLiteral("--certificado-vencido") };
-        QVERIFY2(vencido.iniciar(), qPrintable(vencido.erro));
-        // Trusted, and refused all the same for its dates.
-        confiar(m_pki, vencido.certificado());
-        ua::Client client(ajustes(QStringLiteral("Basic256Sha256"), QStringLiteral("Sign"), {}, {}, m_pki));
-        try {
-            client.connect(vencido.url().toStdString(), prazo());
-            QFAIL("connected");
-        } catch (const ua::Error &erro) {
-            QCOMPARE(QString::fromStdString(ua::statusName(erro.code())), QStringLiteral("BadCertificateTimeInvalid"));
-            QVERIFY2(QString::fromUtf8(erro.what()).contains(QLatin1String("expired on")), erro.what());
+        QTest::addColumn<QStringList>("opcoes");
+        QTest::addColumn<QString>("status"); // empty: connects
+        QTest::newRow("vencido") << QStringList { QStringLiteral("--certificado-vencido") }
+                                 << "BadCertificateTimeInvalid";
+        QTest::newRow("chave de 4096 bits") << QStringList { QStringLiteral("--chave"), QStringLiteral("4096") } << "";
+    }
+    void outrosCertificadosDoPlc()
+    {
+        QFETCH(QStringList, opcoes);
+        QFETCH(QString, status);
+        PlcSimulado plc;
+        plc.opcoes = QStringList { QStringLiteral("--seguranca"), QStringLiteral("--usuario"),
+            QStringLiteral("%1:%2").arg(QLatin1String(kUsuario), QLatin1String(kSenha)) }
+            + opcoes;
+        QVERIFY2(plc.iniciar(), qPrintable(plc.erro));
+        confiar(m_pki, plc.certificado());
+        for (const char *politica : { "Basic256Sha256", "Aes128_Sha256_RsaOaep" }) {
+            ua::Client client(
+                ajustes(QLatin1String(politica), QStringLiteral("SignAndEncrypt"), kUsuario, kSenha, m_pki));
+            try {
+                client.connect(plc.url().toStdString(), prazo());
+                QVERIFY2(status.isEmpty(), "connected");
+                const auto valores = client.read({ { ua::NodeId::fromString(2, "Diagnostico.Versao") } }, prazo());
+                QCOMPARE(QString::fromStdString(valores[0].value.text), QStringLiteral("Asuan simulado 1.0"));
+                client.disconnect(prazo());
+            } catch (const ua::Error &erro) {
+                QCOMPARE(QString::fromStdString(ua::statusName(erro.code())), status);
+                QVERIFY2(QString::fromUtf8(erro.what()).contains(QLatin1String("expired on")), erro.what());
+            }
         }
     }
 };

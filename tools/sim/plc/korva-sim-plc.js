@@ -24,6 +24,7 @@
 //   --usuario NOME:SENHA   sessions with that user name and password too (anonymous ones stay allowed)
 //   --somente-seguro       with --seguranca: no session without security (None stays for discovery only)
 //   --certificado-vencido  the PLC's certificate expired yesterday
+//   --chave BITS           the PLC's RSA key: 2048 (default), 3072 or 4096
 "use strict";
 
 const fs = require("fs");
@@ -65,6 +66,7 @@ let port = Number(argument("--port", "0"));
 const secured = process.argv.includes("--seguranca");
 const expired = process.argv.includes("--certificado-vencido");
 const securedOnly = process.argv.includes("--somente-seguro");
+const keySize = Number(argument("--chave", "2048"));
 const userArgument = argument("--usuario", "");
 const user = userArgument ? { name: userArgument.split(":")[0], password: userArgument.split(":").slice(1).join(":") } : null;
 // Made once: a restart keeps the PLC's identity.
@@ -151,7 +153,11 @@ async function makeCertificate(manager) {
 async function start() {
     resetTags();
     const pki = (name) =>
-        new OPCUACertificateManager({ rootFolder: path.join(home, name), automaticallyAcceptUnknownCertificate: true });
+        new OPCUACertificateManager({
+            rootFolder: path.join(home, name),
+            automaticallyAcceptUnknownCertificate: true,
+            keySize,
+        });
     const serverPki = pki("pki");
     if (secured && !ownCertificate) {
         ownCertificate = await makeCertificate(serverPki);
