@@ -262,7 +262,7 @@ void Client::openSession(const EndpointDescription &endpoint, const crypto::Cert
         deadline);
     m_authenticationToken = session.authenticationToken;
 
-    // Part 4: on a secured channel the server proves it holds its key by signing our certificate and nonce, and we
+    // On a secured channel the server proves it holds its key by signing our certificate and nonce, and we
     // prove ours by signing its certificate and nonce.
     SignatureData clientSignature;
     if (m_security.secured()) {

@@ -29,8 +29,8 @@ bool asymmetric(std::string_view type)
     return type == "OPN";
 }
 
-// The padding of Part 6: its size byte, as many bytes of that value, and the size's high byte when the encryption
-// block is larger than 256 bytes.
+// The padding of OPC UA's secure conversation: its size byte, as many bytes of that value, and the size's high byte
+// when the encryption block is larger than 256 bytes.
 void pad(std::string &chunk, size_t padding, bool extra)
 {
     chunk.append(padding + 1, char(padding & 0xFF));

@@ -1,8 +1,8 @@
 #pragma once
 
 // The security of one secure channel, apart from the protocol: the framing asks it to seal each chunk it sends and
-// to open each chunk it receives, and the session asks it for the signatures and the password's encryption of
-// Part 4. Policies Basic256Sha256 and Aes128_Sha256_RsaOaep (RSA PKCS#1 v1.5 SHA-256 signatures, RSA-OAEP SHA-1,
+// to open each chunk it receives, and the session asks it for its signatures and the password's encryption.
+// Policies Basic256Sha256 and Aes128_Sha256_RsaOaep (RSA PKCS#1 v1.5 SHA-256 signatures, RSA-OAEP SHA-1,
 // HMAC-SHA256, AES-256 or AES-128 CBC, P_SHA256 key derivation), modes None, Sign and SignAndEncrypt.
 //
 // The OpenSecureChannel chunks are signed with the client's key and encrypted for the server's certificate (in both
@@ -31,7 +31,7 @@ const SecurityPolicy &securityPolicyNone();
 std::optional<SecurityMode> parseSecurityMode(std::string_view name);
 const char *securityModeName(SecurityMode mode);
 
-// The algorithm URIs of Part 4's signatures and the password's encryption.
+// The algorithm URIs of the session's signatures and the password's encryption.
 constexpr char kRsaSha256Uri[] = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
 constexpr char kRsaOaepUri[] = "http://www.w3.org/2001/04/xmlenc#rsa-oaep";
 
@@ -70,7 +70,7 @@ public:
     // sequence header and body part. tokenId for "MSG" and "CLO" chunks.
     std::string open(std::string_view type, uint32_t tokenId, std::string_view chunk, size_t headerSize) const;
 
-    // Part 4: the signature of data with the client's key, and the check of one by the server's certificate.
+    // For the session: the signature of data with the client's key, and the check of one by the server's certificate.
     std::string sign(std::string_view data) const { return m_clientKey.sign(data); }
     bool verifyServer(std::string_view data, std::string_view signature) const
     {
@@ -102,7 +102,7 @@ private:
     std::map<uint32_t, TokenKeys> m_keys; // the current token's and the previous one's
 };
 
-// The secret of a UserNameIdentityToken as Part 4 wants it: length, password and server nonce, encrypted with the
+// The secret of a UserNameIdentityToken as OPC UA wants it: length, password and server nonce, encrypted with the
 // server certificate's key (RSA-OAEP).
 std::string encryptSecret(
     const crypto::Certificate &serverCertificate, std::string_view secret, std::string_view serverNonce);

@@ -37,7 +37,7 @@ Channel &channel(int index)
         const auto mode = index & 2 ? ua::SecurityMode::SignAndEncrypt : ua::SecurityMode::Sign;
         auto *made = new Channel { ua::ChannelSecurity(*policy, mode, clientCertificate, clientKey, serverCertificate),
             {}, {}, {} };
-        // The client's nonce is random; the server's keys follow from it as Part 6 derives them.
+        // The client's nonce is random; the server's keys follow from it as OPC UA's secure conversation derives them.
         const std::string clientNonce = made->client.newClientNonce();
         made->client.setToken(kToken, kServerNonce);
         const size_t length = policy->encryptionKeyLength;

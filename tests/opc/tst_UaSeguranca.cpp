@@ -190,7 +190,7 @@ private slots:
             p->cliente.checkAsymmetricHeader(ua::securityPolicyNone().uri, m_servidor.der(), m_cliente.thumbprint()));
     }
 
-    // The password travels as Part 4 lays it out: its length with the nonce's, the password, the server's nonce.
+    // The password travels as OPC UA lays it out: its length with the nonce's, the password, the server's nonce.
     void senhaCifradaParaOServidor()
     {
         const std::string nonce(32, 'n');
