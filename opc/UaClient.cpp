@@ -266,7 +266,7 @@ void Client::openSession(const EndpointDescription &endpoint, const crypto::Cert
     // prove ours by signing its certificate and nonce.
     SignatureData clientSignature;
     if (m_security.secured()) {
-        if (session.serverCertificate != serverCertificate.der())
+        if (session.serverCertificate != serverCertificate.wire())
             throw Error(status::BadSecurityChecksFailed,
                 "the server's session certificate is not its endpoint's " + serverCertificate.thumbprintHex());
         if (session.serverSignature.algorithm != kRsaSha256Uri
@@ -274,7 +274,7 @@ void Client::openSession(const EndpointDescription &endpoint, const crypto::Cert
             throw Error(status::BadSecurityChecksFailed, "the server's session signature does not verify");
         if (session.serverNonce.size() < 32)
             throw Error(status::BadNonceInvalid, "the server's session nonce is too short");
-        clientSignature = { kRsaSha256Uri, m_security.sign(serverCertificate.der() + session.serverNonce) };
+        clientSignature = { kRsaSha256Uri, m_security.sign(serverCertificate.wire() + session.serverNonce) };
     }
 
     UserIdentity identity { token.policyId, {}, {}, {} };

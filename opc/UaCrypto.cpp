@@ -241,21 +241,31 @@ std::string PrivateKey::decrypt(std::string_view data) const
 
 Certificate Certificate::fromDer(std::string_view der)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(der.data());
-    X509 *x509 = d2i_X509(nullptr, &p, long(der.size()));
-    if (!x509 || p != reinterpret_cast<const unsigned char *>(der.data() + der.size())) {
-        X509_free(x509);
-        fail(status::BadCertificateInvalid, "not a DER certificate");
-    }
+    const auto *begin = reinterpret_cast<const unsigned char *>(der.data());
+    const auto *end = begin + der.size();
+    const auto *p = begin;
     Certificate certificate;
-    certificate.m_x509 = std::shared_ptr<void>(x509, [](void *x) { X509_free(static_cast<X509 *>(x)); });
-    EVP_PKEY *key = X509_get_pubkey(x509);
+    while (p < end) {
+        X509 *x509 = d2i_X509(nullptr, &p, long(end - p));
+        if (!x509)
+            fail(status::BadCertificateInvalid, "not a DER certificate");
+        std::shared_ptr<void> owned(x509, [](void *x) { X509_free(static_cast<X509 *>(x)); });
+        if (!certificate.m_x509) {
+            certificate.m_x509 = std::move(owned);
+            certificate.m_der = std::string(der.substr(0, size_t(p - begin)));
+        } else {
+            certificate.m_issuers.push_back(std::move(owned));
+        }
+    }
+    if (!certificate.m_x509)
+        fail(status::BadCertificateInvalid, "no certificate");
+    EVP_PKEY *key = X509_get_pubkey(static_cast<X509 *>(certificate.m_x509.get()));
     if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
         EVP_PKEY_free(key);
         fail(status::BadCertificateInvalid, "the certificate has no RSA key");
     }
     certificate.m_key = own(key);
-    certificate.m_der = std::string(der);
+    certificate.m_wire = std::string(der);
     return certificate;
 }
 
@@ -415,9 +425,15 @@ std::string untrustedReason(const Certificate &certificate, const std::vector<Ce
         X509_STORE_add_cert(store.get(), static_cast<X509 *>(anchor.m_x509.get()));
     // A self-signed PLC certificate is its own anchor.
     X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN);
+    // The issuers it came with may link it to a trusted one; they are trusted for nothing themselves.
+    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509) *)> issuers(
+        sk_X509_new_null(), [](STACK_OF(X509) * stack) { sk_X509_free(stack); });
+    for (const auto &issuer : certificate.m_issuers)
+        sk_X509_push(issuers.get(), static_cast<X509 *>(issuer.get()));
     std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> context(X509_STORE_CTX_new(), X509_STORE_CTX_free);
     if (!context
-        || X509_STORE_CTX_init(context.get(), store.get(), static_cast<X509 *>(certificate.m_x509.get()), nullptr) != 1)
+        || X509_STORE_CTX_init(context.get(), store.get(), static_cast<X509 *>(certificate.m_x509.get()), issuers.get())
+            != 1)
         return "cannot check the certificate";
     const bool ok = X509_verify_cert(context.get()) == 1;
     const int error = X509_STORE_CTX_get_error(context.get());

@@ -50,7 +50,8 @@ class Certificate
 {
 public:
     Certificate() = default;
-    // Error(BadCertificateInvalid) when the bytes are not one DER or PEM certificate with an RSA key.
+    // Error(BadCertificateInvalid) when the bytes are not a DER certificate with an RSA key, possibly followed by
+    // the DER certificates of its issuers (a server may send its chain so).
     static Certificate fromDer(std::string_view der);
     static Certificate fromPemOrDer(std::string_view bytes);
     // A self-signed application certificate: the application uri and host name in its alternative names,
@@ -59,7 +60,10 @@ public:
         const std::string &applicationUri, const std::string &hostName, int days);
 
     bool isNull() const { return m_der.empty(); }
+    // The certificate alone.
     const std::string &der() const { return m_der; }
+    // The bytes it came in, the issuers' included.
+    const std::string &wire() const { return m_wire; }
     std::string thumbprint() const { return sha1(m_der); }
     std::string thumbprintHex() const { return hex(thumbprint()); }
     size_t keySize() const; // bytes of the public key's modulus
@@ -79,7 +83,9 @@ public:
 private:
     friend std::string untrustedReason(const Certificate &, const std::vector<Certificate> &);
     std::string m_der;
+    std::string m_wire;
     std::shared_ptr<void> m_x509; // X509
+    std::vector<std::shared_ptr<void>> m_issuers; // X509, as sent
     std::shared_ptr<void> m_key; // EVP_PKEY, the public key
 };
 

@@ -140,7 +140,7 @@ void ChannelSecurity::checkAsymmetricHeader(
         refuse("the server answered with another security policy: " + std::string(policyUri));
     if (!secured())
         return;
-    if (senderCertificate != m_serverCertificate.der())
+    if (senderCertificate != m_serverCertificate.wire())
         refuse("the server signed with the certificate " + crypto::hex(crypto::sha1(senderCertificate))
             + ", not its endpoint's " + m_serverCertificate.thumbprintHex());
     if (receiverThumbprint != m_clientCertificate.thumbprint())
