@@ -63,8 +63,8 @@ bool OpcConnection::connect()
 {
     m_lastAttempt = ua::Clock::now();
     try {
-        if (!m_settings.error.empty())
-            throw ua::Error(ua::status::BadSecurityPolicyRejected, m_settings.error);
+        if (const std::string error = m_settings.firstError(); !error.empty())
+            throw ua::Error(ua::status::BadSecurityPolicyRejected, error);
         m_client.connect(m_settings.url, deadline());
         return true;
     } catch (const std::exception &error) {
@@ -89,8 +89,8 @@ void OpcConnection::reconnect(ua::Deadline deadline)
         throw ua::Error(ua::status::BadNotConnected, "lost, reconnecting at most once a second");
     m_lastAttempt = now;
     try {
-        if (!m_settings.error.empty())
-            throw ua::Error(ua::status::BadSecurityPolicyRejected, m_settings.error);
+        if (const std::string error = m_settings.firstError(); !error.empty())
+            throw ua::Error(ua::status::BadSecurityPolicyRejected, error);
         m_client.connect(m_settings.url, deadline);
     } catch (const std::exception &error) {
         qCDebug(lcOpc, "cannot reconnect to %s: %s", m_settings.url.c_str(), error.what());

@@ -78,7 +78,7 @@ OpcSettings opcSettings(std::string_view serverName)
             // A password in a file others can read is no secret: refused rather than sent.
             const QFileInfo file(settings->fileName());
             if (file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
-                result.error = "the station settings hold the OPC password of " + name.toStdString()
+                result.passwordError = "the station settings hold the OPC password of " + name.toStdString()
                     + " but others can read them: chmod 600 " + settings->fileName().toStdString();
             else
                 result.security.password = settings->value(key + QStringLiteral("/password")).toString().toStdString();

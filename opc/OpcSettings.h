@@ -27,9 +27,11 @@ struct OpcSettings
     std::chrono::milliseconds timeout { 3000 };
     uint32_t channelLifetimeMs = 600000;
     ua::ClientSecurity security;
-    // Why the server's security settings cannot be used (an unknown policy, a password others can read); empty
-    // when they can. Never holds the password.
+    // Why the server's security settings cannot be used (an unknown policy or mode; a password others can read);
+    // empty when they can. Never holds the password.
     std::string error;
+    std::string passwordError;
+    std::string firstError() const { return error.empty() ? passwordError : error; }
 
     ua::ClientSettings clientSettings(double sessionTimeoutMs, std::string sessionName) const;
 };

@@ -9,9 +9,13 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace korva::opc;
 using namespace std::chrono_literals;
@@ -40,7 +44,7 @@ options:
   --policy P       None, Basic256Sha256 or Aes128_Sha256_RsaOaep (default: the station settings, else None)
   --mode M         None, Sign or SignAndEncrypt (default: the station settings, else None)
   --user NAME      a session of that user (default: the station settings, else anonymous); the password comes from
-                   KORVA_OPC_PASSWORD, else from the station settings
+                   KORVA_OPC_PASSWORD, else from the station settings, else it is asked on the terminal
   --interval MS    watch: how often to read (default 200)
   --count N        watch: stop after N changes
   -v, --verbose    read: also the type, the quality and the time stamp
@@ -66,6 +70,26 @@ bool number(const char *text, long &out)
     char *end = nullptr;
     out = std::strtol(text, &end, 10);
     return end && *end == '\0' && end != text;
+}
+
+// From the terminal, without echo.
+std::string askPassword(const std::string &user)
+{
+    std::fprintf(stderr, "password of %s: ", user.c_str());
+    termios saved {};
+    const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string password;
+    for (int c; (c = std::getchar()) != EOF && c != '\n';)
+        password += char(c);
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputc('\n', stderr);
+    return password;
 }
 
 std::optional<Options> parse(int argc, char **argv)
@@ -128,11 +152,20 @@ std::optional<Options> parse(int argc, char **argv)
     options.value = needed > 3 ? words[3] : "";
     options.settings = opcSettings(options.server);
     if (policy || mode || user) {
-        const auto &current = options.settings.security;
+        const ua::ClientSecurity current = options.settings.security;
         options.settings.error.clear();
         setSecurity(options.settings, policy.value_or(current.policy->name),
             mode.value_or(ua::securityModeName(current.mode)), user.value_or(current.userName));
+        // The settings' password is that user's alone.
+        if (options.settings.security.userName != current.userName) {
+            options.settings.passwordError.clear();
+            if (!std::getenv("KORVA_OPC_PASSWORD"))
+                options.settings.security.password.clear();
+        }
     }
+    if (!options.settings.security.userName.empty() && options.settings.security.password.empty()
+        && options.settings.passwordError.empty() && !std::getenv("KORVA_OPC_PASSWORD") && isatty(STDIN_FILENO))
+        options.settings.security.password = askPassword(options.settings.security.userName);
     if (timeout > 0)
         options.settings.timeout = std::chrono::milliseconds(timeout);
     if (ns >= 0)
@@ -159,8 +192,8 @@ int connect(ua::Client &client, const Options &options)
             + "\": give an opc.tcp://host:port address or a name of [opcServers] in the station settings");
         return Unreachable;
     }
-    if (!options.settings.error.empty()) {
-        complain(options.settings.error);
+    if (const std::string error = options.settings.firstError(); !error.empty()) {
+        complain(error);
         return Usage;
     }
     try {
