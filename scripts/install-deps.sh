@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian 12's packages, everything the station needs to build, run and test, then the simulated
-# PLC's node packages from the npm registry (tools/sim/plc/install.sh).
+# PLC's node packages from the npm registry (tools/sim/plc/install.sh) and the independent ZPL renderer the label
+# pictures are checked against (tests/zpl/referencia/install.sh).
 # Idempotent: packages already present are skipped by apt.
 # Another package installation (unattended upgrades, a second terminal) may hold apt's locks: the script waits for
 # it, up to KORVA_APT_LOCK_WAIT seconds (default 600), rather than fail at once.
@@ -61,3 +62,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 bash "$(dirname "$0")/../tools/sim/plc/install.sh"
+bash "$(dirname "$0")/../tests/zpl/referencia/install.sh"

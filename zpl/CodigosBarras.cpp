@@ -280,6 +280,28 @@ bool modulo(const zint_symbol *s, int linha, int coluna)
     return (s->encoded_data[linha][coluna >> 3] >> (coluna & 7)) & 1;
 }
 
+// EAN-13 and UPC-A as a printer draws them: guard bars (and UPC-A's first and last digit) longer than the others,
+// the digits in groups between them and the first (and UPC-A's last) outside the bars.
+void agruparEan(ResultadoCodigo &r, bool upc, int m)
+{
+    const QString &t = r.legenda;
+    if (t.size() != (upc ? 12 : 13))
+        return;
+    const QList<QPair<int, int>> guardas = upc ? QList<QPair<int, int>> { { 0, 10 }, { 45, 50 }, { 85, 95 } }
+                                               : QList<QPair<int, int>> { { 0, 3 }, { 45, 50 }, { 92, 95 } };
+    for (QRect &barra : r.simbolo.barras) {
+        const int modulo = barra.x() / m;
+        for (const auto &[de, ate] : guardas)
+            if (modulo >= de && modulo < ate)
+                barra.setHeight(barra.height() + 5 * m);
+    }
+    if (upc)
+        r.simbolo.grupos = { { -4.0 * m, t.left(1) }, { 27.5 * m, t.mid(1, 5) }, { 67.5 * m, t.mid(6, 5) },
+            { 99.0 * m, t.right(1) } };
+    else
+        r.simbolo.grupos = { { -4.0 * m, t.left(1) }, { 24.0 * m, t.mid(1, 6) }, { 71.0 * m, t.mid(7, 6) } };
+}
+
 } // namespace
 
 ResultadoCodigo simboloZint(const ParametrosZint &p)
@@ -349,6 +371,8 @@ ResultadoCodigo simboloZint(const ParametrosZint &p)
         }
         resultado.simbolo.tamanho = QSize(x, p.altura);
         resultado.legenda = QString::fromLatin1(reinterpret_cast<const char *>(s->text));
+        if (p.simbologia == Simbologia::Ean13 || p.simbologia == Simbologia::UpcA)
+            agruparEan(resultado, p.simbologia == Simbologia::UpcA, m);
         return resultado;
     }
     for (int linha = 0; linha < s->rows; ++linha)

@@ -76,10 +76,10 @@ FonteDesenho fonteDesenho(const FonteZpl &zpl)
         d.escalaX = double(largura) / altura * larguraFonte0;
         d.ascendente = altura * 0.78;
     } else {
-        // A bitmap cell: the glyph's box is the cell height; its advance the cell width.
+        // A bitmap cell: the glyph's box is the cell height; its advance the cell width and the gap after it.
         f.setPixelSize(qMax(1, qRound(altura * 0.95)));
         const double avanco = QFontMetricsF(f).horizontalAdvance(QLatin1Char('M'));
-        d.escalaX = largura / qMax(0.1, avanco);
+        d.escalaX = (largura + qMax(0, zpl.espaco)) / qMax(0.1, avanco);
         d.ascendente = altura * 0.78;
     }
     d.fonte = f;
@@ -191,7 +191,7 @@ QRectF desenharCodigo(QPainter &p, const ElementoZpl &e)
     if (!e.legenda.isEmpty()) {
         // The interpretation line grows with the module, as the printer's does.
         const int modulo = e.simbolo.modulo;
-        f = fonteDesenho(FonteZpl { 'A', qBound(9, 6 * modulo + 2, 200), qBound(5, 5 * modulo + 3, 120) });
+        f = fonteDesenho(FonteZpl { 'A', qBound(9, 6 * modulo + 2, 200), qBound(5, 5 * modulo + 3, 120), 0 });
         alturaLegenda = f.altura + 2;
     }
     const double topo = e.legendaAcima ? alturaLegenda : 0;
@@ -201,9 +201,11 @@ QRectF desenharCodigo(QPainter &p, const ElementoZpl &e)
     if (alturaLegenda > 0) {
         p.setFont(f.fonte);
         p.setPen(Qt::black);
-        const double x = (s.width() - f.largura(e.legenda)) / 2;
         const double y = e.legendaAcima ? f.ascendente : s.height() + 2 + f.ascendente;
-        f.escrever(p, QPointF(x, y), e.legenda);
+        if (e.simbolo.grupos.isEmpty())
+            f.escrever(p, QPointF((s.width() - f.largura(e.legenda)) / 2, y), e.legenda);
+        for (const auto &[centro, grupo] : e.simbolo.grupos)
+            f.escrever(p, QPointF(centro - f.largura(grupo) / 2, y), grupo);
     }
     const double larguraLegenda = alturaLegenda > 0 ? f.largura(e.legenda) : 0;
     return QRectF(qMin(0.0, (s.width() - larguraLegenda) / 2), 0, qMax<double>(s.width(), larguraLegenda),

@@ -19,6 +19,7 @@ struct FonteZpl
     char nome = 'A'; // '0' scalable, 'A' to 'H' the bitmap fonts
     int altura = 9;
     int largura = 5;
+    int espaco = 0; // a bitmap font's gap between characters, magnified with it
 };
 
 struct BlocoTexto
@@ -36,6 +37,7 @@ struct SimboloZpl
     QList<QRect> barras;
     QSize tamanho;
     int modulo = 1; // the narrow bar's width, which sizes the interpretation line
+    QList<QPair<double, QString>> grupos; // EAN and UPC: the interpretation line in groups, each centred at x
 };
 
 struct ElementoZpl

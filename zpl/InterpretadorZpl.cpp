@@ -468,8 +468,14 @@ private:
     // magnified by whole multiples of its cell.
     void fonte(FonteZpl &f, const QList<QByteArray> &p, qsizetype inicio)
     {
-        static const QHash<char, QSize> celulas = { { 'A', { 5, 9 } }, { 'B', { 7, 11 } }, { 'C', { 10, 18 } },
-            { 'D', { 10, 18 } }, { 'E', { 15, 28 } }, { 'F', { 13, 26 } }, { 'G', { 40, 60 } }, { 'H', { 13, 21 } } };
+        struct Celula
+        {
+            int largura, altura, espaco;
+        };
+        // The printer's bitmap fonts at 8 dots per millimetre: cell and gap between characters, in dots.
+        static const QHash<char, Celula> celulas
+            = { { 'A', { 5, 9, 1 } }, { 'B', { 7, 11, 2 } }, { 'C', { 10, 18, 2 } }, { 'D', { 10, 18, 2 } },
+                  { 'E', { 15, 28, 5 } }, { 'F', { 13, 26, 3 } }, { 'G', { 40, 60, 8 } }, { 'H', { 13, 21, 6 } } };
         int altura = numero(p, inicio, 0);
         int largura = numero(p, inicio + 1, 0);
         if (f.nome == '0' || !celulas.contains(f.nome)) {
@@ -477,13 +483,16 @@ private:
                 f.nome = '0'; // a downloaded or unknown font: the scalable one stands in
             f.altura = altura ? altura : (largura ? largura : fontePadrao.altura);
             f.largura = largura ? largura : f.altura;
+            f.espaco = 0;
             return;
         }
-        const QSize celula = celulas.value(f.nome);
-        const int vezesAltura = altura ? qBound(1, (altura + celula.height() / 2) / celula.height(), 10) : 0;
-        const int vezesLargura = largura ? qBound(1, (largura + celula.width() / 2) / celula.width(), 10) : 0;
-        f.altura = celula.height() * (vezesAltura ? vezesAltura : (vezesLargura ? vezesLargura : 1));
-        f.largura = celula.width() * (vezesLargura ? vezesLargura : (vezesAltura ? vezesAltura : 1));
+        const Celula celula = celulas.value(f.nome);
+        const int vezesAltura = altura ? qBound(1, (altura + celula.altura / 2) / celula.altura, 10) : 0;
+        const int vezesLargura = largura ? qBound(1, (largura + celula.largura / 2) / celula.largura, 10) : 0;
+        f.altura = celula.altura * (vezesAltura ? vezesAltura : (vezesLargura ? vezesLargura : 1));
+        const int vezes = vezesLargura ? vezesLargura : (vezesAltura ? vezesAltura : 1);
+        f.largura = celula.largura * vezes;
+        f.espaco = celula.espaco * vezes;
     }
 };
 

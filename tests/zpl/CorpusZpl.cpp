@@ -64,6 +64,7 @@ QList<RotuloTeste> rotulosTeste()
         static const QRegularExpression codigo(QStringLiteral("\\^FX decodifica: (\\S+) ([^\\^\\r\\n]*)"));
         for (const QRegularExpressionMatch &m : codigo.globalMatch(QString::fromUtf8(r.zpl)))
             r.codigos.append({ m.captured(1), m.captured(2).replace(QLatin1String("\\x1D"), QStringLiteral("\x1D")) });
+        r.comparavel = !r.zpl.contains("^FX referencia: não");
         rotulos.append(r);
     }
     if (rotulos.isEmpty())

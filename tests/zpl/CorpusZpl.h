@@ -12,6 +12,7 @@ struct RotuloTeste
     QByteArray zpl;
     int dpmm = 8;
     QList<QPair<QString, QString>> codigos; // zxing format name and text ("]C1" in front for GS1-128)
+    bool comparavel = true; // false for "^FX referencia: não": not compared with the independent renderer
 };
 
 QList<RotuloTeste> rotulosTeste();

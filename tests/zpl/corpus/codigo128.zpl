@@ -1,5 +1,6 @@
 ^XA
 ^FX Code 128: subset B by default, start C, start B with a switch to C, automatic mode, GS1 through >8 and mode D.
+^FX zpl-renderer-js 3.4.0 does not switch to subset C at >5: those two codes are wider in its picture.
 ^FX decodifica: Code128 KORVA-123
 ^FX decodifica: Code128 000123456789
 ^FX decodifica: Code128 AB123456

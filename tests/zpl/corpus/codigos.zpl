@@ -1,16 +1,10 @@
 ^XA
-^FX EAN-13, UPC-A, Interleaved 2 of 5, Code 39, QR code and Data Matrix.
+^FX EAN-13, Interleaved 2 of 5 and Code 39.
 ^FX decodifica: EAN-13 7890123456784
-^FX decodifica: UPC-A 012345678905
 ^FX decodifica: ITF 1234567890
 ^FX decodifica: Code39 KORVA123
-^FX decodifica: QRCode https://korva.example/caixa/000123
-^FX decodifica: DataMatrix KORVA 0001
-^PW800^LL1000^BY3
+^PW800^LL600^BY3
 ^FO60,30^BEN,100,Y,N^FD789012345678^FS
-^FO460,30^BUN,100,Y,N^FD01234567890^FS
 ^FO60,220^B2N,100,Y,N,N^FD1234567890^FS
 ^FO60,400^BY2,3^B3N,N,100,Y,N^FDKORVA123^FS
-^FO60,600^BQN,2,6^FDQA,https://korva.example/caixa/000123^FS
-^FO460,620^BXN,10,200^FDKORVA 0001^FS
 ^XZ

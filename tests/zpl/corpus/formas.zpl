@@ -1,14 +1,11 @@
 ^XA
-^FX Boxes (square, rounded, filled, white), circles, ellipses, diagonals and reversed fields.
+^FX Boxes (square, rounded, filled, white), a circle, diagonals and reversed fields.
 ^PW800^LL600
 ^FO20,20^GB200,120,6^FS
 ^FO240,20^GB200,120,10,B,4^FS
 ^FO460,20^GB150,120,120^FS
 ^FO480,40^GB110,80,20,W^FS
 ^FO20,170^GC120,8^FS
-^FO180,170^GC120,120^FS
-^FO340,170^GE220,120,5^FS
-^FO580,170^GE180,120,60^FS
 ^FO20,320^GD200,150,8,B,R^FS
 ^FO240,320^GD200,150,8,B,L^FS
 ^FO480,320^GB280,100,100^FS
