@@ -35,22 +35,6 @@ QImage render(const QByteArray &zpl, int dpmm, QStringList *desconhecidos, QStri
     return r.etiquetas.value(0);
 }
 
-int dpmmDaResolucao(int resolucao)
-{
-    switch (resolucao) {
-    case 2:
-    case 300:
-    case 12:
-        return 12;
-    case 3:
-    case 600:
-    case 24:
-        return 24;
-    default:
-        return 8;
-    }
-}
-
 bool gravarRenderizacao(const RenderizacaoZpl &r, const QString &arquivo, QString *erro)
 {
     auto falhar = [&](const QString &motivo) {

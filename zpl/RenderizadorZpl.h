@@ -32,10 +32,6 @@ RenderizacaoZpl renderizarZpl(const QByteArray &zpl, int dpmm, const OpcoesZpl &
 // The first label's picture; null when the text holds no label.
 QImage render(const QByteArray &zpl, int dpmm, QStringList *desconhecidos = nullptr, QStringList *avisos = nullptr);
 
-// The density of a printer resolution in dots per inch (203, 300, 600) or of a station resolution code ("1" 8,
-// "2" 12, "3" 24 dots per millimetre); 8 for anything else.
-int dpmmDaResolucao(int resolucao);
-
 // A PNG of the first label, or a PDF with one page per label at its true size, chosen by the file's suffix.
 // False with the reason in erro when the file cannot be written or there is no label.
 bool gravarRenderizacao(const RenderizacaoZpl &renderizacao, const QString &arquivo, QString *erro = nullptr);
