@@ -90,7 +90,7 @@ std::unique_ptr<QCoreApplication> aplicacao(int &argc, char *argv[])
 bool gravarImagem(const QList<labels::EtiquetaEnviada> &enviadas, const QString &arquivo)
 {
     if (enviadas.isEmpty()) {
-        std::fprintf(stderr, "the job sent no template label: no picture\n");
+        std::fprintf(stderr, "the job sent no ZPL label: no picture\n");
         return false;
     }
     QByteArray zpl;
