@@ -1,5 +1,5 @@
 // Our pictures against an independent renderer: zpl-renderer-js (zebrash in WebAssembly, pinned by
-// referencia/package-lock.json, installed by referencia/install.sh) draws every corpus label and demo layout at
+// referencia/package-lock.json, installed by scripts/npm-install.sh) draws every corpus label and demo layout at
 // the same size and density. The measure, per label: dots black in one picture with no black dot of the other
 // within a quarter of a millimetre (2 dots at 8 dots per millimetre, 3 at 12, 6 at 24; a square neighbourhood),
 // over the black dots of both. Bars, boxes, graphics and positions match
@@ -101,7 +101,7 @@ private slots:
     {
         const QString referencia = QStringLiteral(KORVA_ZPL_REFERENCIA);
         QVERIFY2(QFile::exists(referencia + QStringLiteral("/node_modules/zpl-renderer-js/package.json")),
-            "zpl-renderer-js is not installed: run tests/zpl/referencia/install.sh (scripts/install-deps.sh does)");
+            "zpl-renderer-js is not installed: run scripts/npm-install.sh tests/zpl/referencia (install-deps.sh does)");
         pasta.setPath(QDir::temp().filePath(QStringLiteral("korva-zpl-referencia")));
         QVERIFY(pasta.mkpath(QStringLiteral(".")));
         rotulos = rotulosTeste();
