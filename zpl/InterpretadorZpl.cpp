@@ -293,17 +293,12 @@ private:
             e.branco = letra(p, 2, 'B') == 'W';
             break;
         case ElementoZpl::Elipse:
+        case ElementoZpl::Diagonal: // ^GE and ^GD share width, height, thickness and colour
             e.espessura = numero(p, 2, 1, 1);
             e.largura = qMax(e.espessura, numero(p, 0, e.espessura, 3));
             e.altura = qMax(e.espessura, numero(p, 1, e.espessura, 3));
             e.branco = letra(p, 3, 'B') == 'W';
-            break;
-        case ElementoZpl::Diagonal:
-            e.espessura = numero(p, 2, 1, 1);
-            e.largura = qMax(e.espessura, numero(p, 0, e.espessura, 3));
-            e.altura = qMax(e.espessura, numero(p, 1, e.espessura, 3));
-            e.branco = letra(p, 3, 'B') == 'W';
-            e.esquerda = letra(p, 4, 'R') == 'L';
+            e.esquerda = tipo == ElementoZpl::Diagonal && letra(p, 4, 'R') == 'L';
             break;
         default:
             break;
