@@ -2,16 +2,26 @@
 // composed again and drawn at its density, and the boxes whose label cannot be composed (no layout, a layout whose
 // data needs a write) left without a picture, the plant untouched.
 
+#include "Aliases.h"
+#include "Connection.h"
 #include "ImagemRecomposta.h"
+#include "LeitorPlanta.h"
+#include "ServidorPainel.h"
 #include "TestPlant.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <map>
 
 using namespace korva;
 using namespace korva::painel;
@@ -20,7 +30,37 @@ class TestImagemRecomposta : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<test::TestPlant> m_planta;
+    std::map<int, std::unique_ptr<test::TestPlant>> m_plantas;
+    test::TestPlant *m_planta = nullptr;
+
+    // The engine's demo plant, with product 2's labels from a layout whose data takes a number from a sequence (a
+    // write); null when the engine has no test server.
+    test::TestPlant *planta(db::Engine engine)
+    {
+        std::unique_ptr<test::TestPlant> &planta = m_plantas[int(engine)];
+        if (planta || (engine == db::Engine::Postgres && !test::postgresAvailable()))
+            return planta.get();
+        planta = test::createPlant(engine, true);
+        QSqlQuery q(planta->db);
+        if (!q.exec(QStringLiteral(
+                "INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, tipo, id_idioma, sql, ativo,"
+                " novo_layout, layout_etiqueta) VALUES (90, 'Numera', 'ETQ', 1,"
+                " 'SELECT nextval(''korva_pcp.sq_numero_caixa'') AS n FROM dual WHERE CAST(:NUMERO_CAIXA AS "
+                "varchar(30)) IS NOT NULL',"
+                " 1, 1, '^XA^PW400^LL200^FO10,10^A0N,30,30^FD<<N>>^FS^XZ')"))
+            || !q.exec(QStringLiteral("INSERT INTO korva_mat.material (id_material, descricao, id_layout_exp)"
+                                      " VALUES (90, 'Numera', 90)"))
+            || !q.exec(QStringLiteral("UPDATE korva_ven.produto SET id_material = 90 WHERE sequencial_produto = 2")))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        return planta.get();
+    }
+
+    QVariant sequencia()
+    {
+        return escalar(m_planta->config.engine == db::Engine::Sqlite
+                ? QStringLiteral("SELECT valor FROM korva.sequencia WHERE nome = 'korva_pcp.sq_numero_caixa'")
+                : QStringLiteral("SELECT last_value FROM korva_pcp.sq_numero_caixa"));
+    }
 
     QVariant escalar(const QString &sql)
     {
@@ -53,63 +93,70 @@ class TestImagemRecomposta : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_planta = test::createPlant(db::Engine::Sqlite, true);
-        // Product 2's labels come from a layout whose data takes a number from a sequence: a write.
-        QSqlQuery q(m_planta->db);
-        QVERIFY2(q.exec(QStringLiteral(
-                     "INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, tipo, id_idioma, sql, ativo,"
-                     " novo_layout, layout_etiqueta) VALUES (90, 'Numera', 'ETQ', 1,"
-                     " 'SELECT nextval(''korva_pcp.sq_numero_caixa'') AS n FROM dual WHERE :NUMERO_CAIXA IS NOT NULL',"
-                     " 1, 1, '^XA^PW400^LL200^FO10,10^A0N,30,30^FD<<N>>^FS^XZ')"))
-                && q.exec(QStringLiteral("INSERT INTO korva_mat.material (id_material, descricao, id_layout_exp)"
-                                         " VALUES (90, 'Numera', 90)"))
-                && q.exec(QStringLiteral("UPDATE korva_ven.produto SET id_material = 90 WHERE sequencial_produto = 2")),
-            qPrintable(q.lastError().text()));
-    }
-
-    void cleanupTestCase() { m_planta.reset(); }
+    void cleanupTestCase() { m_plantas.clear(); }
 
     void imagem_data()
     {
+        QTest::addColumn<int>("engine");
         QTest::addColumn<int>("produto");
         QTest::addColumn<QSize>("tamanho"); // empty: no picture
-        QTest::newRow("the product's layout, 203 dpi") << 1 << QSize(800, 600);
-        QTest::newRow("a layout whose data needs a write") << 2 << QSize();
-        QTest::newRow("a box without a product") << 0 << QSize();
+        for (const db::Engine engine : { db::Engine::Sqlite, db::Engine::Postgres }) {
+            const QByteArray nome = db::engineName(engine).toUtf8();
+            QTest::newRow(nome + ": the product's layout, 203 dpi") << int(engine) << 1 << QSize(800, 600);
+            QTest::newRow(nome + ": a layout whose data needs a write") << int(engine) << 2 << QSize();
+            QTest::newRow(nome + ": a box without a product") << int(engine) << 0 << QSize();
+        }
     }
     void imagem()
     {
+        QFETCH(int, engine);
         QFETCH(int, produto);
         QFETCH(QSize, tamanho);
-        const QString numero = QStringLiteral("R%1").arg(produto);
-        RegistroProducao caixa;
-        caixa.id = gravarCaixa(numero, produto);
-        caixa.linha = 1;
-        caixa.gravada = true;
-        caixa.numeroCaixa = numero;
-        caixa.codigoProduto = produto > 0
-            ? escalar(QStringLiteral("SELECT codigo_produto FROM korva_ven.produto WHERE sequencial_produto = %1")
-                          .arg(produto))
-                  .toString()
-            : QString();
-        caixa.peso = 12.5;
-        caixa.quando = QDateTime::currentDateTime();
+        m_planta = planta(db::Engine(engine));
+        if (!m_planta)
+            QSKIP("no PostgreSQL test server");
+        // A connection of its own for each reader: a connection listens for the plant's notices once.
+        const QString alias = QStringLiteral("painel-imagem-%1").arg(QTest::currentDataTag());
+        db::Aliases::adopt(alias, db::openPlantReadOnly(m_planta->config, alias));
+        const auto fechar = qScopeGuard([&alias] {
+            db::Aliases::release(alias);
+            db::closePlant(alias);
+        });
+        LeitorPlanta::Ajustes ajustes;
+        ajustes.consultaMs = 50;
+        LeitorPlanta leitor(alias, ajustes);
+        ImagemRecomposta imagens(m_planta->config);
+        ServidorPainel servidor(leitor, imagens, AcessoPainel());
+        leitor.iniciar();
+        const quint16 porta = servidor.escutar(QHostAddress::LocalHost, 0);
+        QVERIFY(porta != 0);
+
         const QVariant usoAntes = escalar(QStringLiteral("SELECT data_utilizacao FROM korva_ven.layout_exp"
                                                          " WHERE id_layout_exp = 1"));
-        const QVariant sequenciaAntes
-            = escalar(QStringLiteral("SELECT COUNT(*) || '-' || COALESCE(MAX(valor), 0) FROM korva.sequencia"));
+        const QVariant sequenciaAntes = sequencia();
+        const QString numero = QStringLiteral("R%1-%2").arg(produto).arg(engine);
+        gravarCaixa(numero, produto);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            leitor.producao().estado(1) && leitor.producao().estado(1)->ultimas.first().numeroCaixa == numero, 10000);
 
-        ImagemRecomposta imagens(m_planta->config);
-        ImagensGuardadas guardadas(imagens);
-        // The first request may come before the picture is made: the page then shows the box's data.
+        QNetworkAccessManager rede;
+        const auto pedir = [&](int *situacao) {
+            std::unique_ptr<QNetworkReply> resposta(
+                rede.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/etiqueta/1").arg(porta)))));
+            QSignalSpy fim(resposta.get(), &QNetworkReply::finished);
+            fim.wait(5000);
+            *situacao = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            return resposta->readAll();
+        };
+        // The first request may come before the picture is made: the page then shows the box's data (404).
+        int situacao = 0;
         QByteArray png;
-        QTRY_VERIFY_WITH_TIMEOUT(!(png = guardadas.png(1, caixa)).isEmpty() || !tamanho.isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((png = pedir(&situacao), situacao == 200) || !tamanho.isValid(), 10000);
         if (!tamanho.isValid()) {
             // A box without a picture stays without one, asked again.
             QTest::qWait(500);
-            QVERIFY(guardadas.png(1, caixa).isEmpty());
+            pedir(&situacao);
+            QCOMPARE(situacao, 404);
         } else {
             QBuffer buffer(&png);
             QImageReader leitor(&buffer, "png");
@@ -128,8 +175,7 @@ private slots:
         // Nothing was written: the layout's use date and the sequences are as they were.
         QCOMPARE(escalar(QStringLiteral("SELECT data_utilizacao FROM korva_ven.layout_exp WHERE id_layout_exp = 1")),
             usoAntes);
-        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) || '-' || COALESCE(MAX(valor), 0) FROM korva.sequencia")),
-            sequenciaAntes);
+        QCOMPARE(sequencia(), sequenciaAntes);
     }
 };
 
