@@ -124,6 +124,9 @@ void TestPortasSeriais::aliasDePortas_data()
     QTest::newRow("caminho que nao existe fica") << ""
                                                  << "/DEV/NAOEXISTE"
                                                  << "/DEV/NAOEXISTE";
+    QTest::newRow("numero longo demais") << ""
+                                         << "COM99999999999"
+                                         << "COM99999999999";
     QTest::newRow("vazio") << ""
                            << ""
                            << "";
