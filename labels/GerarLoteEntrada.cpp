@@ -243,10 +243,12 @@ void GerarLoteEntrada(TGeraEtiquetaTesteira &job)
     QVariant caixa;
     bool reprocessado = false;
     try {
+        // Taken before the unit of work, so that a SQLite plant (whose sequences are rows) does not give the id of a
+        // box that failed, and whose reason is kept under it, to the next box.
+        caixa = qint64(db::ProximoValorSequence(QStringLiteral("KORVA_PCP.sq_lote_entrada"), alias));
         // The box, the earlier lot it replaces, its internal labels and its production row are kept together or
         // not at all: a failure part-way leaves no box half registered for the cancellation to guess at.
         db::Transacao transacao(alias);
-        caixa = qint64(db::ProximoValorSequence(QStringLiteral("KORVA_PCP.sq_lote_entrada"), alias));
         e.idLoteEntradaGerado = caixa;
         inserirLoteEntrada(e, alias);
         if (e.reprocessamento == 1 && !e.idLoteAnteriorRep.isNull())

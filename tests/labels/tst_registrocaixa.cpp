@@ -414,9 +414,11 @@ private slots:
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.producao_automatica")), 1);
         QCOMPARE(internas->reaberturas, 0);
         QVERIFY(valor(QStringLiteral("SELECT motivo FROM korva_pcp.lote_entrada_nao_impressa"
-                                     " WHERE numero_caixa = '100'"))
+                                     " WHERE numero_caixa = '100' AND id_lote_entrada = 1"))
                     .toString()
                     .startsWith(QStringLiteral("05-")));
+        // The failed box's id is not given again.
+        QCOMPARE(contar(QStringLiteral("SELECT nextval('korva_pcp.sq_lote_entrada') FROM dual")), 2);
         QCOMPARE(mensagens.tomar().size(), 1);
     }
 
