@@ -80,10 +80,6 @@ void avisoDispositivoDesconhecido()
     avisar({ QStringLiteral("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!") });
 }
 
-} // namespace
-
-namespace {
-
 // The module's temporary folder, made or checked private; throws korva::Error when it is refused.
 QString pastaTemporaria()
 {
@@ -92,8 +88,8 @@ QString pastaTemporaria()
     return pasta + QLatin1Char('/');
 }
 
-// A port starts from the settings its last close stored; a refused folder leaves it as it is, with the operator told
-// why (it reads nobody else's file).
+// A port starts from the settings its last close stored; when the folder is refused, the port keeps its own settings
+// and the operator is told why: a file found through someone else's folder is never read.
 void carregarPortas(PortaSerial &porta)
 {
     QString arquivo;
