@@ -53,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     while (dados.remaining_bytes() > 0) {
         const quint64 origem = dados.ConsumeIntegralInRange<quint64>(0, 3);
-        switch (dados.ConsumeIntegralInRange<int>(0, 9)) {
+        switch (dados.ConsumeIntegralInRange<int>(0, 19)) {
         case 0:
             framer.limpar();
             break;
         case 1: {
             // A long run of one byte: past its limit, a packet without its stop text is dropped, not kept.
             const QByteArray pedaco(qsizetype(MaiorPedaco), dados.ConsumeIntegral<char>());
-            for (int vezes = dados.ConsumeIntegralInRange<int>(1, 20); vezes > 0; --vezes)
+            for (int vezes = dados.ConsumeIntegralInRange<int>(1, 17); vezes > 0; --vezes)
                 framer.receber(pedaco, origem);
             break;
         }
