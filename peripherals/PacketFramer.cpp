@@ -28,15 +28,12 @@ void PacketFramer::anexar(LinkDispositivo *link)
         return;
     m_conexao = connect(link, &LinkDispositivo::recebido, this,
         [this](const QByteArray &dados, quint64 origem) { receber(dados, origem); });
-    m_encerrada = connect(link, &LinkDispositivo::conexaoEncerrada, this, [this](quint64 origem) {
-        ++m_geracao;
-        m_estados.remove(origem);
-    });
+    m_encerrada
+        = connect(link, &LinkDispositivo::conexaoEncerrada, this, [this](quint64 origem) { m_estados.remove(origem); });
 }
 
 void PacketFramer::limpar()
 {
-    ++m_geracao;
     m_estados.clear();
 }
 
@@ -48,58 +45,45 @@ void PacketFramer::receber(const QByteArray &dados, quint64 origem)
         emit pacote(QString::fromLatin1(dados), origem);
         return;
     }
-    // The packets are cut first and the buffer shortened once: a burst of many short packets in one chunk would
-    // otherwise move the rest of the buffer once per packet.
-    QList<QByteArray> pacotes;
-    {
-        Estado &estado = m_estados[origem];
-        estado.buffer.append(dados);
-        const QByteArray &buffer = estado.buffer;
-        qsizetype lido = 0;
-        for (;;) {
-            if (!estado.dentro) {
-                if (!m_inicio.isEmpty()) {
-                    const qsizetype inicio = buffer.indexOf(m_inicio, lido);
-                    if (inicio < 0) {
-                        // Keep only what could still be the beginning of a start text.
-                        lido = std::max(lido, buffer.size() - (m_inicio.size() - 1));
-                        break;
-                    }
-                    lido = inicio + m_inicio.size();
-                }
-                estado.dentro = true;
-            }
-
-            qsizetype fim = -1;
-            qsizetype proximo = 0;
-            if (!m_fim.isEmpty()) {
-                fim = buffer.indexOf(m_fim, lido);
-                proximo = fim + m_fim.size();
-            } else {
-                fim = buffer.indexOf(m_inicio, lido);
-                proximo = fim; // the next start text begins the next packet
-            }
-            if (fim < 0) {
-                if (buffer.size() - lido > TamanhoMaximo) {
-                    lido = buffer.size();
-                    estado.dentro = false;
-                }
-                break;
-            }
-            QByteArray texto = buffer.mid(lido, fim - lido);
-            lido = proximo;
-            estado.dentro = false;
-            if (m_incluirDelimitadores)
-                texto = m_inicio + texto + m_fim;
-            pacotes.append(texto);
-        }
-        estado.buffer.remove(0, lido);
-    }
-    // A packet's handler may clear the framer or end the connection: what was cut after it is dropped then.
-    const quint64 geracao = m_geracao;
-    for (const QByteArray &texto : std::as_const(pacotes)) {
-        if (m_geracao != geracao)
+    m_estados[origem].buffer.append(dados);
+    for (;;) {
+        // Looked up again each time: a packet's handler may have cleared or grown the states.
+        const auto posicao = m_estados.find(origem);
+        if (posicao == m_estados.end())
             return;
+        Estado &estado = *posicao;
+        if (!estado.dentro) {
+            if (!m_inicio.isEmpty()) {
+                const qsizetype inicio = estado.buffer.indexOf(m_inicio);
+                if (inicio < 0) {
+                    // Keep only what could still be the beginning of a start text.
+                    estado.buffer = estado.buffer.right(m_inicio.size() - 1);
+                    return;
+                }
+                estado.buffer.remove(0, inicio + m_inicio.size());
+            }
+            estado.dentro = true;
+        }
+
+        qsizetype fim = -1;
+        qsizetype proximo = 0;
+        if (!m_fim.isEmpty()) {
+            fim = estado.buffer.indexOf(m_fim);
+            proximo = fim + m_fim.size();
+        } else {
+            fim = estado.buffer.indexOf(m_inicio);
+            proximo = fim; // the next start text begins the next packet
+        }
+        if (fim < 0) {
+            if (estado.buffer.size() > TamanhoMaximo)
+                estado = Estado {};
+            return;
+        }
+        QByteArray texto = estado.buffer.left(fim);
+        estado.buffer.remove(0, proximo);
+        estado.dentro = false;
+        if (m_incluirDelimitadores)
+            texto = m_inicio + texto + m_fim;
         emit pacote(QString::fromLatin1(texto), origem);
     }
 }

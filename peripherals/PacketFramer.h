@@ -51,8 +51,6 @@ private:
     QByteArray m_fim;
     bool m_incluirDelimitadores = false;
     QHash<quint64, Estado> m_estados;
-    // Counts the clearings, so that packets cut before one are not handed out after it.
-    quint64 m_geracao = 0;
     QPointer<LinkDispositivo> m_link;
     QMetaObject::Connection m_conexao;
     QMetaObject::Connection m_encerrada;

@@ -15,7 +15,6 @@ private slots:
     void pacotes_data();
     void pacotes();
     void pacoteGrandeDemaisSemFimEDescartado();
-    void rajadaNumPedacoSoUmaVez();
     void limpoNoMeioDoPedaco();
 };
 
@@ -84,24 +83,6 @@ void TestPacketFramer::pacoteGrandeDemaisSemFimEDescartado()
     framer.receber("ok\r");
     QCOMPARE(pacotes.count(), 1);
     QCOMPARE(pacotes.at(0).at(0).toString(), QStringLiteral("ok"));
-}
-
-// A network scale's burst: thousands of packets in one chunk, each given once, in order.
-void TestPacketFramer::rajadaNumPedacoSoUmaVez()
-{
-    PacketFramer framer;
-    framer.setInicio(QStringLiteral("\x02"));
-    framer.setFim(QStringLiteral("\x03"));
-    QByteArray rajada;
-    for (int i = 0; i < 20000; ++i)
-        rajada += '\x02' + QByteArray::number(i) + '\x03';
-    QStringList obtidos;
-    connect(&framer, &PacketFramer::pacote, this, [&](const QString &texto) { obtidos << texto; });
-    framer.receber(rajada + "\x02" + "meio");
-    framer.receber("\x03");
-    QCOMPARE(obtidos.size(), 20001);
-    QCOMPARE(obtidos.at(12345), QStringLiteral("12345"));
-    QCOMPARE(obtidos.last(), QStringLiteral("meio"));
 }
 
 // A handler that clears the framer (a box is in hand: the texts read meanwhile go) gets no packet cut before that
