@@ -157,7 +157,7 @@ bool Query::run(const QString &statement)
 {
     contarIdaAoBanco(statement, m_bindings);
     // PostgreSQL prepares only queries and data changes; statements without values (DDL, SET) run as they are.
-    if (m_bindings.isEmpty()) {
+    if (m_bindings.isEmpty() && !m_semprePreparada) {
         giveBackKept(); // a kept query keeps its statement
         if (!m_query.exec(statement))
             return false;

@@ -46,6 +46,16 @@ void enableRole(const QSqlDatabase &db, const QString &statement, const QString 
     }
 }
 
+QString sessionParameter(const QStringList &params, const QString &name)
+{
+    const QString prefix = name + QLatin1Char('=');
+    for (const QString &line : params) {
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return line.mid(prefix.size());
+    }
+    return {};
+}
+
 QVariant readSessionCompany(const QSqlDatabase &db)
 {
     Query query(db);

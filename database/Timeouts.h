@@ -17,6 +17,9 @@ struct Timeouts
     int userTimeoutMs = 15000;
     // The reading thread's wait on a box's label job.
     int labelWaitMs = 30000;
+    // A label layout's data SQL (plant data, run read-only): below the label wait, so that a slow layout fails its
+    // label with its own message.
+    int layoutSqlMs = 10000;
 
     static Timeouts current();
 
