@@ -9,6 +9,7 @@
 //   korva-linha --postgres --host plant-db --user station1 --linha 3 --caixas 500 --criar-pre-etiquetas
 
 #include "AlimentadorLinha.h"
+#include "CaosLinha.h"
 #include "CommonRoutines.h"
 #include "Connection.h"
 #include "ConsultasEstacao.h"
@@ -91,9 +92,12 @@ struct Opcoes
     QString fifoLeitor;
     QString fifoPlc;
     QString estacao;
-    FalhaLinha::Tipo falha = FalhaLinha::Nenhuma;
+    FalhaLinha::Falha falha;
     qsizetype falhaApos = 0;
-    int falhaMilissegundos = 3000;
+    QString standby;
+    // A chaos run: its minutes (0: none) and its generator's seed.
+    double caosMinutos = 0;
+    quint32 semente = 1;
 };
 
 // Reads the options; an error text when they do not make a run.
@@ -136,17 +140,40 @@ QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
     opcoes.fifoLeitor = parser.value(QStringLiteral("leitor-fifo"));
     opcoes.fifoPlc = parser.value(QStringLiteral("plc-fifo"));
     opcoes.estacao = parser.value(QStringLiteral("estacao"));
+    opcoes.standby = parser.value(QStringLiteral("standby"));
+    if (parser.isSet(QStringLiteral("falha")) && parser.isSet(QStringLiteral("caos")))
+        return QStringLiteral("--falha puts one fault, --caos random ones: give one of them");
     if (parser.isSet(QStringLiteral("falha"))) {
-        opcoes.falha = FalhaLinha::deNome(parser.value(QStringLiteral("falha")));
-        if (opcoes.falha == FalhaLinha::Nenhuma)
-            return QStringLiteral("--falha takes banco, impressora or esteira");
+        opcoes.falha.tipo = FalhaLinha::deNome(parser.value(QStringLiteral("falha")));
+        if (opcoes.falha.tipo == FalhaLinha::Nenhuma)
+            return QStringLiteral("--falha takes banco, impressora, esteira, rede-banco, rede-esteira, "
+                                  "rede-impressora or failover");
         double apos = opcoes.caixas / 2, segundos = 3;
         if (!numero(QStringLiteral("falha-apos"), 0, apos))
             return QStringLiteral("--falha-apos takes a number of boxes");
         if (!numero(QStringLiteral("falha-segundos"), 0.1, segundos))
             return QStringLiteral("--falha-segundos takes a time in seconds");
         opcoes.falhaApos = qsizetype(apos);
-        opcoes.falhaMilissegundos = int(segundos * 1000);
+        opcoes.falha.milissegundos = int(segundos * 1000);
+    }
+    if (parser.isSet(QStringLiteral("falha-modo"))) {
+        opcoes.falha.modo = FalhaLinha::modoDeNome(parser.value(QStringLiteral("falha-modo")));
+        if (opcoes.falha.modo.isEmpty())
+            return QStringLiteral("--falha-modo takes silencio, corta or lento=<ms>");
+    }
+    if (parser.isSet(QStringLiteral("caos"))) {
+        double semente = 1;
+        if (!numero(QStringLiteral("caos"), 0.1, opcoes.caosMinutos))
+            return QStringLiteral("--caos takes the run's minutes");
+        if (!numero(QStringLiteral("semente"), 0, semente) || semente > 4294967295.0)
+            return QStringLiteral("--semente takes a whole number");
+        opcoes.semente = quint32(semente);
+        // A line at a real line's pace, long enough for the faults: the boxes a rate of 2 a second takes.
+        opcoes.segundos = opcoes.caosMinutos * 60;
+        if (opcoes.taxa == 0)
+            opcoes.taxa = 2;
+        if (!parser.isSet(QStringLiteral("caixas")))
+            opcoes.caixas = int(opcoes.segundos * opcoes.taxa) + 10;
     }
     return {};
 }
@@ -265,8 +292,23 @@ int main(int argc, char *argv[])
             QStringLiteral("path") },
         { QStringLiteral("falha"),
             QStringLiteral("Put a fault to the run: banco (PostgreSQL ends the plant's sessions and refuses new ones), "
-                           "impressora (the printer goes away), esteira (the conveyor drops its connection)."),
+                           "impressora (the printer goes away), esteira (the conveyor drops its connection), "
+                           "rede-banco, rede-esteira, rede-impressora (the network to that peer fails as "
+                           "--falha-modo says), failover (the primary stops, the standby is promoted)."),
             QStringLiteral("kind") },
+        { QStringLiteral("falha-modo"),
+            QStringLiteral("How the network fails: silencio (nothing goes through, nothing is closed; default), "
+                           "corta (connections closed, new ones refused), lento=<ms> (each chunk delayed)."),
+            QStringLiteral("mode") },
+        { QStringLiteral("standby"),
+            QStringLiteral("The folder of the primary and standby that tools/sim/pg-standby.sh made (failover)."),
+            QStringLiteral("folder") },
+        { QStringLiteral("caos"),
+            QStringLiteral("Run this many minutes at 2 boxes a second (or --taxa) with random faults at random "
+                           "moments, then check the rows."),
+            QStringLiteral("minutes") },
+        { QStringLiteral("semente"),
+            QStringLiteral("The chaos run's seed (default 1): the same seed, the same faults."), QStringLiteral("n") },
         { QStringLiteral("falha-apos"), QStringLiteral("The fault comes after this many boxes (default: half)."),
             QStringLiteral("n") },
         { QStringLiteral("falha-segundos"), QStringLiteral("The fault lasts this long (default 3)."),
@@ -286,13 +328,54 @@ int main(int argc, char *argv[])
         return Uso;
     }
 
-    const db::PlantConfig config = db::plantConfigFrom(parser);
+    db::PlantConfig config = db::plantConfigFrom(parser);
+    FalhaLinha falha;
+    // The faults the run may put: the one asked, or the chaos run's whole list where this run can take them.
+    QList<FalhaLinha::Tipo> tipos;
+    if (opcoes.caosMinutos > 0) {
+        tipos << FalhaLinha::Esteira << FalhaLinha::RedeEsteira;
+        if (!opcoes.impressoraDaEstacao)
+            tipos << FalhaLinha::Impressora << FalhaLinha::RedeImpressora;
+        if (config.engine == db::Engine::Postgres)
+            tipos << FalhaLinha::Banco << FalhaLinha::RedeBanco;
+        if (!opcoes.standby.isEmpty())
+            tipos << FalhaLinha::Failover;
+    } else if (opcoes.falha.tipo != FalhaLinha::Nenhuma)
+        tipos << opcoes.falha.tipo;
+    falha.definirStandby(opcoes.standby);
+    // A network put between the station and a peer: the station is pointed at its end.
+    const auto interpor = [&](FalhaLinha::Tipo tipo, FalhaLinha::Par par, const QString &host, quint16 &porta) {
+        if (!tipos.contains(tipo))
+            return true;
+        QString erro;
+        const quint16 ponta = falha.interpor(par, host, porta, erro);
+        if (ponta == 0)
+            falhar(QStringLiteral("--falha %1: %2").arg(FalhaLinha::nomeDe(tipo), erro));
+        porta = ponta;
+        return ponta != 0;
+    };
+    if (config.engine == db::Engine::Postgres) {
+        quint16 portaBanco = quint16(config.port);
+        if (!interpor(FalhaLinha::RedeBanco, FalhaLinha::ParBanco, config.host, portaBanco))
+            return Uso;
+        if (tipos.contains(FalhaLinha::RedeBanco)) {
+            config.host = QStringLiteral("127.0.0.1");
+            config.port = portaBanco;
+        }
+    }
     QSqlDatabase banco;
     QList<CaixaAlimentada> caixas;
     auto registro = std::make_shared<RegistroCaixas>();
     ImpressoraMedida impressora(registro);
     auto contexto = std::make_shared<station::ContextoEstacao>();
     QString semRodada;
+    QString portaImpressora = impressora.porta();
+    if (tipos.contains(FalhaLinha::RedeImpressora) && !opcoes.impressoraDaEstacao) {
+        quint16 porta = impressora.porta().section(QLatin1Char(':'), 1).toUShort();
+        if (!interpor(FalhaLinha::RedeImpressora, FalhaLinha::ParImpressora, QStringLiteral("127.0.0.1"), porta))
+            return Uso;
+        portaImpressora = QStringLiteral("127.0.0.1:%1").arg(porta);
+    }
     try {
         banco = db::openPlant(config, QStringLiteral("korva-linha"));
         if (!db::plantExists(banco))
@@ -301,7 +384,7 @@ int main(int argc, char *argv[])
         db::Aliases::setRolePassword(senhaPapel);
         db::setUpSession(banco, opcoes.empresa, senhaPapel);
         db::Aliases::adopt(db::DataBase, banco);
-        if (!prepararContexto(*contexto, opcoes, opcoes.impressoraDaEstacao ? QString() : impressora.porta()))
+        if (!prepararContexto(*contexto, opcoes, opcoes.impressoraDaEstacao ? QString() : portaImpressora))
             semRodada = QStringLiteral("line %1 is not one of the user's lines").arg(opcoes.linha);
         if (semRodada.isEmpty() && !opcoes.externo) {
             const int quantas = opcoes.caixas > 0 ? opcoes.caixas : 100000;
@@ -328,12 +411,18 @@ int main(int argc, char *argv[])
     }
 
     // No window: what the station would show the operator goes to standard error.
+    // What the operator is shown during a fault is kept with it.
+    const auto mostrar = [&falha](const QString &texto) {
+        falhar(texto);
+        QMetaObject::invokeMethod(
+            &falha, [&falha, texto] { falha.mostrado(texto, false); }, Qt::QueuedConnection);
+    };
     setExceptionHandler(
-        [](QObject *, const std::exception &erro) { falhar(QStringLiteral("error: ") + messageOf(erro)); });
+        [mostrar](QObject *, const std::exception &erro) { mostrar(QStringLiteral("error: ") + messageOf(erro)); });
     peripherals::instalarAvisador(
-        [](const peripherals::AvisoPeriferico &aviso) { falhar(QStringLiteral("warning: ") + aviso.texto); });
-    labels::instalarExibidorMensagem([](const labels::MensagemEtiqueta &mensagem) {
-        falhar(QStringLiteral("label: ") + mensagem.texto + QLatin1Char(' ') + mensagem.detalhe);
+        [mostrar](const peripherals::AvisoPeriferico &aviso) { mostrar(QStringLiteral("warning: ") + aviso.texto); });
+    labels::instalarExibidorMensagem([mostrar](const labels::MensagemEtiqueta &mensagem) {
+        mostrar(QStringLiteral("label: ") + mensagem.texto + QLatin1Char(' ') + mensagem.detalhe);
     });
 
     const station::LinhaProducao linha = station::LinhaProducao::deRegistro(contexto->linhaAtual.ler());
@@ -354,8 +443,18 @@ int main(int argc, char *argv[])
     quint16 porta = opcoes.porta;
     if (!opcoes.externo) {
         const quint16 portaEstacao = porta ? porta : quint16(linha.port_automatizacao);
+        // A conveyor that connects to the station reaches it through the network, when one is put between them.
+        quint16 portaEsteira = portaEstacao;
+        const bool tcp = !fornecedor.isEmpty() && !asuan;
+        if (tcp && fornecedor != station::Fornecedor::Aplipack
+            && !interpor(FalhaLinha::RedeEsteira, FalhaLinha::ParEsteira, QStringLiteral("127.0.0.1"), portaEsteira))
+            return Uso;
+        if (!tcp)
+            tipos.removeIf([&](FalhaLinha::Tipo tipo) {
+                return opcoes.caosMinutos > 0 && (tipo == FalhaLinha::Esteira || tipo == FalhaLinha::RedeEsteira);
+            });
         alimentador = std::make_unique<AlimentadorLinha>(fornecedor,
-            fornecedor == station::Fornecedor::Aplipack ? quint16(0) : portaEstacao,
+            fornecedor == station::Fornecedor::Aplipack ? quint16(0) : portaEsteira,
             asuan ? opcoes.fifoPlc : opcoes.fifoLeitor, caixas);
         if (asuan && opcoes.fifoPlc.isEmpty()) {
             std::fprintf(stderr, "korva-linha: starting the simulated PLC\n");
@@ -366,8 +465,11 @@ int main(int argc, char *argv[])
             falhar(alimentador->erro());
             return Uso;
         }
-        if (fornecedor == station::Fornecedor::Aplipack)
+        if (fornecedor == station::Fornecedor::Aplipack) {
             porta = alimentador->porta();
+            if (!interpor(FalhaLinha::RedeEsteira, FalhaLinha::ParEsteira, QStringLiteral("127.0.0.1"), porta))
+                return Uso;
+        }
         if (const QString url = alimentador->urlPlc(); !url.isEmpty()) {
             if (const QString erro = apontarPlc(contexto->parametrosProducao.ler(), url, pastaRodada);
                 !erro.isEmpty()) {
@@ -377,9 +479,11 @@ int main(int argc, char *argv[])
         }
     }
 
-    FalhaLinha falha(opcoes.falha, opcoes.falhaApos, opcoes.falhaMilissegundos);
+    if (opcoes.externo && opcoes.caosMinutos > 0)
+        tipos.removeIf(
+            [](FalhaLinha::Tipo tipo) { return tipo == FalhaLinha::Esteira || tipo == FalhaLinha::RedeEsteira; });
     if (const QString erro
-        = falha.preparar(banco, opcoes.impressoraDaEstacao ? nullptr : &impressora, alimentador.get());
+        = falha.preparar(tipos, banco, opcoes.impressoraDaEstacao ? nullptr : &impressora, alimentador.get());
         !erro.isEmpty()) {
         falhar(erro);
         return Uso;
@@ -419,6 +523,7 @@ int main(int argc, char *argv[])
 
     const quint64 idasAntes = db::Query::idasAoBanco();
     QElapsedTimer relogio;
+    Relogio::time_point inicioRodada = Relogio::now();
     bool iniciado = false;
     const auto alimentar = [&] {
         if (alimentador && !falha.seguraAlimentacao())
@@ -429,11 +534,20 @@ int main(int argc, char *argv[])
     // A serial station drops a reader text that comes before it waits for the next box (its receive fields are
     // emptied as each box starts): there the next box goes once the station waits, elsewhere once it answered.
     const bool alimentaAoEsperar = !opcoes.fifoLeitor.isEmpty();
-    registro->aoConcluir = [&](const MarcasCaixa &) {
+    std::unique_ptr<CaosLinha> caos;
+    if (opcoes.caosMinutos > 0)
+        caos = std::make_unique<CaosLinha>(falha, tipos, opcoes.semente);
+    registro->aoConcluir = [&](const MarcasCaixa &caixa) {
+        const QString recusa = caixa.codigoErro == 0 ? QString() : caixa.erro.section(QLatin1Char(':'), 0, 0);
         QMetaObject::invokeMethod(
             &app,
-            [&] {
-                falha.caixaConcluida(registro->quantasConcluidas());
+            [&, recusa] {
+                if (!recusa.isEmpty())
+                    falha.mostrado(QStringLiteral("refused ") + recusa, true);
+                if (caos)
+                    caos->caixaConcluida();
+                else if (!falha.aconteceu() && registro->quantasConcluidas() >= opcoes.falhaApos)
+                    falha.comecar(opcoes.falha);
                 if (terminou())
                     app.quit();
                 else if (opcoes.taxa == 0 && !alimentaAoEsperar)
@@ -456,6 +570,9 @@ int main(int argc, char *argv[])
             return;
         iniciado = true;
         relogio.start();
+        inicioRodada = Relogio::now();
+        if (caos)
+            caos->iniciar();
         if (opcoes.segundos > 0)
             QTimer::singleShot(int(opcoes.segundos * 1000), &app, &QCoreApplication::quit);
         if (opcoes.taxa > 0) {
@@ -494,11 +611,16 @@ int main(int argc, char *argv[])
         std::signal(SIGTERM, aoSinal);
     }
     QObject::connect(thread, &QThread::finished, &app, &QCoreApplication::quit);
+    QObject::connect(thread, &station::TThreadLeitura::statusAlterado, &falha, [&falha](const QString &status) {
+        if (status.contains(u"indisponível"))
+            falha.mostrado(status, true);
+    });
 
     thread->LimparDadosCaixa();
     thread->start();
     app.exec();
     const double segundos = relogio.isValid() ? double(relogio.elapsed()) / 1000.0 : 0;
+    falha.encerrar();
     const quint64 idas = db::Query::idasAoBanco() - idasAntes;
     const bool erroNaThread = contexto->vErroThread;
 
@@ -551,7 +673,8 @@ int main(int argc, char *argv[])
                     { QStringLiteral("answer"), resumoJson(lat.resposta) } } },
             { QStringLiteral("thread_error"), erroNaThread },
             { QStringLiteral("fault"),
-                falha.aconteceu() ? parser.value(QStringLiteral("falha")) : QJsonValue(QJsonValue::Null) },
+                falha.aconteceu() && !caos ? parser.value(QStringLiteral("falha")) : QJsonValue(QJsonValue::Null) },
+            { QStringLiteral("faults"), falha.relatoJson(inicioRodada) },
             { QStringLiteral("check"),
                 QJsonObject { { QStringLiteral("sent"), conferencia.enviadas },
                     { QStringLiteral("without_row"), conferencia.semLinha },
@@ -571,9 +694,10 @@ int main(int argc, char *argv[])
         std::printf("  statements per box: %.1f\n", idasPorCaixa);
         for (auto it = recusas.cbegin(); it != recusas.cend(); ++it)
             std::printf("  refused %s: %d\n", qPrintable(it.key()), it.value());
-        if (falha.aconteceu())
-            std::printf("  fault: %s after %lld boxes, for %.1f s\n", qPrintable(parser.value(QStringLiteral("falha"))),
-                static_cast<long long>(opcoes.falhaApos), opcoes.falhaMilissegundos / 1000.0);
+        if (falha.aconteceu() && !caos)
+            std::printf("  fault after %lld boxes\n", static_cast<long long>(opcoes.falhaApos));
+        for (const QString &linhaFalha : falha.relato(inicioRodada))
+            std::printf("  %s\n", qPrintable(linhaFalha));
         if (alimentador)
             std::printf("  check: %lld sent, %lld without a row, %lld recorded twice, %lld boxes added to the plant\n",
                 static_cast<long long>(conferencia.enviadas), static_cast<long long>(conferencia.semLinha),

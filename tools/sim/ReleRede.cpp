@@ -23,6 +23,7 @@ struct ReleRede::Par
     Sentido ida;
     Sentido volta;
     bool alvoConectado = false;
+    int tentativas = 0;
     QTimer *relogio = nullptr;
 };
 
@@ -185,12 +186,17 @@ void ReleRede::conectarAlvo(Par *par)
         par->volta.fechado = true;
         escoar(par);
     });
-    connect(alvo, &QTcpSocket::errorOccurred, this, [this, par] {
-        // The target refused or is unreachable: the peer sees its connection closed, as the target's own would be.
-        if (!par->alvoConectado) {
-            par->ida.de->disconnectFromHost();
-            encerrar(par);
+    connect(alvo, &QTcpSocket::errorOccurred, this, [this, par, alvo] {
+        if (par->alvoConectado)
+            return;
+        // A target that is not listening yet (started after its relay) is tried again for a few seconds, the peer's
+        // bytes held meanwhile; then the peer sees its connection closed, as the target's own refusal would.
+        if (++par->tentativas < 20 && m_modo != Cortado) {
+            QTimer::singleShot(250, alvo, [this, alvo] { alvo->connectToHost(m_alvoHost, m_alvoPorta); });
+            return;
         }
+        par->ida.de->disconnectFromHost();
+        encerrar(par);
     });
     alvo->connectToHost(m_alvoHost, m_alvoPorta);
 }
