@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "PreparedStatements.h"
 #include "Timeouts.h"
+#include "VigiaResposta.h"
 #include "sqlite/SqliteSession.h"
 
 #include <QDir>
@@ -34,6 +35,17 @@ Engine engineOf(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::Sqlite;
 }
 
+// False when the driver's handle is not libpq's.
+static bool pgConnection(const QSqlDatabase &db, PGconn *&connection)
+{
+    const QVariant handle = db.driver()->handle();
+    const char *type = handle.typeName();
+    if (!type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+        return false;
+    connection = *static_cast<PGconn *const *>(handle.constData());
+    return true;
+}
+
 bool connectionLost(const QSqlDatabase &db, const QSqlError &error)
 {
     if (!db.isValid() || engineOf(db) != Engine::Postgres)
@@ -46,12 +58,18 @@ bool connectionLost(const QSqlDatabase &db, const QSqlError &error)
     // The driver closes itself once it has seen the server go; otherwise libpq knows.
     if (!db.isOpen())
         return true;
-    const QVariant handle = db.driver()->handle();
-    const char *type = handle.typeName();
-    if (!type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+    PGconn *connection = nullptr;
+    if (!pgConnection(db, connection))
         return false;
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
     return !connection || PQstatus(connection) == CONNECTION_BAD;
+}
+
+int socketOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || engineOf(db) != Engine::Postgres || !db.isOpen())
+        return -1;
+    PGconn *connection = nullptr;
+    return pgConnection(db, connection) && connection ? PQsocket(connection) : -1;
 }
 
 void throwFailure(const QSqlDatabase &db, const QSqlError &error, const QString &statement)
@@ -181,6 +199,7 @@ void closePlant(const QString &connectionName)
 {
     // A query must not outlive its connection.
     PreparedStatements::forget(connectionName);
+    VigiaResposta::esquecer(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isValid())
