@@ -159,7 +159,9 @@ QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName,
         db.setPort(config.port);
         db.setDatabaseName(config.database);
         // A silent server (a dead switch, a pulled cable) is noticed within seconds, not when the kernel gives up.
-        db.setConnectOptions(Timeouts::current().connectOptions());
+        // Of a primary and its standby (a host list "primary,standby"), only the one that takes writes will do: after
+        // a failover a new connection finds the promoted standby, and never works on a read-only server.
+        db.setConnectOptions(Timeouts::current().connectOptions() + QStringLiteral(";target_session_attrs=read-write"));
     }
     db.setUserName(config.user);
     db.setPassword(config.password);

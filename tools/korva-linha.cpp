@@ -666,6 +666,7 @@ int main(int argc, char *argv[])
             { QStringLiteral("seconds"), segundos },
             { QStringLiteral("boxes_per_second"), porSegundo },
             { QStringLiteral("statements_per_box"), idasPorCaixa },
+            { QStringLiteral("label_jobs"), opcoes.impressoraDaEstacao ? QJsonValue() : impressora.trabalhos() },
             { QStringLiteral("refusals"), recusasJson },
             { QStringLiteral("latency_ms"),
                 QJsonObject { { QStringLiteral("committed"), resumoJson(lat.gravacao) },
@@ -692,6 +693,9 @@ int main(int argc, char *argv[])
         imprimirResumo("label at the printer", lat.etiqueta);
         imprimirResumo("conveyor answer", lat.resposta);
         std::printf("  statements per box: %.1f\n", idasPorCaixa);
+        if (!opcoes.impressoraDaEstacao)
+            std::printf("  label jobs at the printer: %d (%d while no box waited for one)\n", impressora.trabalhos(),
+                registro->etiquetasAvulsas());
         for (auto it = recusas.cbegin(); it != recusas.cend(); ++it)
             std::printf("  refused %s: %d\n", qPrintable(it.key()), it.value());
         if (falha.aconteceu() && !caos)
