@@ -94,6 +94,7 @@ struct Opcoes
     QString estacao;
     FalhaLinha::Falha falha;
     qsizetype falhaApos = 0;
+    int falhaAtrasoMs = 0;
     QString standby;
     // A chaos run: its minutes (0: none) and its generator's seed.
     double caosMinutos = 0;
@@ -153,7 +154,11 @@ QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
             return QStringLiteral("--falha-apos takes a number of boxes");
         if (!numero(QStringLiteral("falha-segundos"), 0.1, segundos))
             return QStringLiteral("--falha-segundos takes a time in seconds");
+        double atraso = 0;
+        if (!numero(QStringLiteral("falha-atraso"), 0, atraso))
+            return QStringLiteral("--falha-atraso takes milliseconds");
         opcoes.falhaApos = qsizetype(apos);
+        opcoes.falhaAtrasoMs = int(atraso);
         opcoes.falha.milissegundos = int(segundos * 1000);
     }
     if (parser.isSet(QStringLiteral("falha-modo"))) {
@@ -313,6 +318,10 @@ int main(int argc, char *argv[])
             QStringLiteral("n") },
         { QStringLiteral("falha-segundos"), QStringLiteral("The fault lasts this long (default 3)."),
             QStringLiteral("s") },
+        { QStringLiteral("falha-atraso"),
+            QStringLiteral("The fault comes this many milliseconds after its box count (default 0): a network fault "
+                           "then catches the next box inside its transaction."),
+            QStringLiteral("ms") },
         { QStringLiteral("plc-fifo"),
             QStringLiteral("An Asuan line: feed the running PLC the station's parameters name through this FIFO "
                            "(tools/sim/plc/demo-plc.sh) instead of a PLC of the run's own."),
@@ -334,8 +343,10 @@ int main(int argc, char *argv[])
     QList<FalhaLinha::Tipo> tipos;
     if (opcoes.caosMinutos > 0) {
         tipos << FalhaLinha::Esteira << FalhaLinha::RedeEsteira;
+        // The printer gone is the network to it cut (connections refused): behind a relay, refusing its own port
+        // would not refuse the station.
         if (!opcoes.impressoraDaEstacao)
-            tipos << FalhaLinha::Impressora << FalhaLinha::RedeImpressora;
+            tipos << FalhaLinha::RedeImpressora;
         if (config.engine == db::Engine::Postgres)
             tipos << FalhaLinha::Banco << FalhaLinha::RedeBanco;
         if (!opcoes.standby.isEmpty())
@@ -525,11 +536,18 @@ int main(int argc, char *argv[])
     QElapsedTimer relogio;
     Relogio::time_point inicioRodada = Relogio::now();
     bool iniciado = false;
+    // The run's time is over: no box is fed any more, and the run ends once the boxes sent are answered.
+    bool acabouTempo = false;
     const auto alimentar = [&] {
-        if (alimentador && !falha.seguraAlimentacao())
+        if (alimentador && !falha.seguraAlimentacao() && !acabouTempo)
             alimentador->proxima();
     };
-    const auto terminou = [&] { return opcoes.caixas > 0 && registro->quantasConcluidas() >= opcoes.caixas; };
+    const auto terminou = [&] {
+        const qsizetype concluidas = registro->quantasConcluidas();
+        return (opcoes.caixas > 0 && concluidas >= opcoes.caixas)
+            || (acabouTempo && (!alimentador || concluidas >= alimentador->enviadas()));
+    };
+    bool falhaAgendada = false;
     QTimer ritmo;
     // A serial station drops a reader text that comes before it waits for the next box (its receive fields are
     // emptied as each box starts): there the next box goes once the station waits, elsewhere once it answered.
@@ -546,8 +564,10 @@ int main(int argc, char *argv[])
                     falha.mostrado(QStringLiteral("refused ") + recusa, true);
                 if (caos)
                     caos->caixaConcluida();
-                else if (!falha.aconteceu() && registro->quantasConcluidas() >= opcoes.falhaApos)
-                    falha.comecar(opcoes.falha);
+                else if (!falhaAgendada && registro->quantasConcluidas() >= opcoes.falhaApos) {
+                    falhaAgendada = true;
+                    QTimer::singleShot(opcoes.falhaAtrasoMs, &falha, [&] { falha.comecar(opcoes.falha); });
+                }
                 if (terminou())
                     app.quit();
                 else if (opcoes.taxa == 0 && !alimentaAoEsperar)
@@ -574,7 +594,17 @@ int main(int argc, char *argv[])
         if (caos)
             caos->iniciar();
         if (opcoes.segundos > 0)
-            QTimer::singleShot(int(opcoes.segundos * 1000), &app, &QCoreApplication::quit);
+            QTimer::singleShot(int(opcoes.segundos * 1000), &app, [&] {
+                acabouTempo = true;
+                ritmo.stop();
+                // A fault under way lets go of the boxes it holds; those the station has not answered within a
+                // while are the check's to tell.
+                falha.encerrar();
+                if (terminou())
+                    app.quit();
+                else
+                    QTimer::singleShot(30000, &app, &QCoreApplication::quit);
+            });
         if (opcoes.taxa > 0) {
             QObject::connect(&ritmo, &QTimer::timeout, &app, alimentar);
             ritmo.start(std::max(1, int(1000.0 / opcoes.taxa)));

@@ -179,6 +179,7 @@ void ReleRede::conectarAlvo(Par *par)
     par->volta.de = alvo;
     connect(alvo, &QTcpSocket::connected, this, [this, par] {
         par->alvoConectado = true;
+        m_alvoAlcancado = true;
         escoar(par);
     });
     connect(alvo, &QTcpSocket::readyRead, this, [this, par] { escoar(par); });
@@ -190,8 +191,9 @@ void ReleRede::conectarAlvo(Par *par)
         if (par->alvoConectado)
             return;
         // A target that is not listening yet (started after its relay) is tried again for a few seconds, the peer's
-        // bytes held meanwhile; then the peer sees its connection closed, as the target's own refusal would.
-        if (++par->tentativas < 20 && m_modo != Cortado) {
+        // bytes held meanwhile; one that was reached before and refuses now is gone: the peer sees its connection
+        // closed at once, as near as a relay comes to the target's own refusal.
+        if (!m_alvoAlcancado && ++par->tentativas < 20 && m_modo != Cortado) {
             QTimer::singleShot(250, alvo, [this, alvo] { alvo->connectToHost(m_alvoHost, m_alvoPorta); });
             return;
         }

@@ -59,6 +59,7 @@ private:
     QString m_erro;
     QTcpServer *m_servidor;
     Modo m_modo = Normal;
+    bool m_alvoAlcancado = false;
     int m_atraso = 0;
     QList<std::shared_ptr<Par>> m_pares;
 };
