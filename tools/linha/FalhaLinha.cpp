@@ -86,15 +86,10 @@ FalhaLinha::FalhaLinha(QObject *parent)
 FalhaLinha::~FalhaLinha()
 {
     if (m_threadRede) {
-        QMetaObject::invokeMethod(
-            m_redes[0]       ? m_redes[0]
-                : m_redes[1] ? m_redes[1]
-                             : m_redes[2],
-            [this] {
-                for (sim::ReleRede *&rede : m_redes)
-                    delete std::exchange(rede, nullptr);
-            },
-            Qt::BlockingQueuedConnection);
+        for (QList<sim::ReleRede *> &redes : m_redes)
+            for (sim::ReleRede *rede : std::exchange(redes, {}))
+                QMetaObject::invokeMethod(
+                    rede, [rede] { delete rede; }, Qt::BlockingQueuedConnection);
         m_threadRede->quit();
         m_threadRede->wait();
     }
@@ -106,7 +101,8 @@ FalhaLinha::~FalhaLinha()
     QSqlDatabase::removeDatabase(m_conexaoAdmin);
 }
 
-quint16 FalhaLinha::interpor(Par par, const QString &host, quint16 porta, QString &erro)
+quint16 FalhaLinha::interpor(
+    Par par, const QString &host, quint16 porta, QString &erro, const QHostAddress &endereco, quint16 portaLocal)
 {
     if (!m_threadRede) {
         m_threadRede = std::make_unique<QThread>();
@@ -115,12 +111,12 @@ quint16 FalhaLinha::interpor(Par par, const QString &host, quint16 porta, QStrin
     }
     auto *rede = new sim::ReleRede(host, porta);
     rede->moveToThread(m_threadRede.get());
-    m_redes[par] = rede;
+    m_redes[par].append(rede);
     quint16 ouvindo = 0;
     QMetaObject::invokeMethod(
         rede,
-        [rede, &ouvindo, &erro] {
-            if (rede->ouvir())
+        [rede, &ouvindo, &erro, endereco, portaLocal] {
+            if (rede->ouvir(portaLocal, endereco))
                 ouvindo = rede->porta();
             else
                 erro = rede->erro();
@@ -140,7 +136,7 @@ QString FalhaLinha::preparar(
             return opcao + QStringLiteral(" needs a conveyor line the runner feeds");
         if (tipo == Impressora && !impressora)
             return opcao + QStringLiteral(" needs the runner's printer (not --impressora-da-estacao)");
-        if (deRede(tipo) && !m_redes[parDe(tipo)])
+        if (deRede(tipo) && m_redes[parDe(tipo)].isEmpty())
             return opcao + QStringLiteral(" found no way to put a network before its peer");
         if ((tipo == Banco || tipo == Failover || tipo == RedeBanco) && db::engineOf(banco) != db::Engine::Postgres)
             return opcao + QStringLiteral(" needs a PostgreSQL plant");
@@ -186,14 +182,14 @@ void FalhaLinha::sessoes(bool aceitar)
 
 void FalhaLinha::rede(Par par, const QString &comando)
 {
-    sim::ReleRede *rede = m_redes[par];
-    QMetaObject::invokeMethod(
-        rede,
-        [rede, comando] {
-            if (const QString erro = rede->comando(comando); !erro.isEmpty())
-                qWarning("korva-linha: %s", qPrintable(erro));
-        },
-        Qt::BlockingQueuedConnection);
+    for (sim::ReleRede *rede : std::as_const(m_redes[par]))
+        QMetaObject::invokeMethod(
+            rede,
+            [rede, comando] {
+                if (const QString erro = rede->comando(comando); !erro.isEmpty())
+                    qWarning("korva-linha: %s", qPrintable(erro));
+            },
+            Qt::BlockingQueuedConnection);
 }
 
 void FalhaLinha::failover()

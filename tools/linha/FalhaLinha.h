@@ -2,6 +2,7 @@
 
 #include "MedicaoLinha.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
@@ -66,9 +67,11 @@ public:
     explicit FalhaLinha(QObject *parent = nullptr);
     ~FalhaLinha() override;
 
-    // Puts a relay of this process between the station and a peer at host:porta: the port on loopback the station
-    // is to reach instead, 0 when it could not listen (the reason in the text).
-    quint16 interpor(Par par, const QString &host, quint16 porta, QString &erro);
+    // Puts a relay of this process between the station and a peer at host:porta: the port on loopback (`endereco`,
+    // `portaLocal` or a free one) the station is to reach instead, 0 when it could not listen (the reason in the
+    // text). A peer may have several relays (a primary and its standby): a fault acts on all of them.
+    quint16 interpor(Par par, const QString &host, quint16 porta, QString &erro,
+        const QHostAddress &endereco = QHostAddress::LocalHost, quint16 portaLocal = 0);
     // The folder of the primary and standby clusters that tools/sim/pg-standby.sh made, for a failover.
     void definirStandby(const QString &pasta) { m_standby = pasta; }
     // What the faults act on; an error text when one of `tipos` cannot be put to this run.
@@ -114,7 +117,7 @@ private:
     AlimentadorLinha *m_alimentador = nullptr;
     // The relays live on a thread of their own: the runner's thread blocks in its own statements.
     std::unique_ptr<QThread> m_threadRede;
-    sim::ReleRede *m_redes[3] = { nullptr, nullptr, nullptr };
+    QList<sim::ReleRede *> m_redes[3];
 };
 
 // After a run: what became of the boxes fed, from the plant's own rows.
