@@ -1,9 +1,10 @@
 // The network relay between two peers on real loopback sockets: forwards both ways, holds everything while silent
 // (no byte through, no connection closed) and lets it go once normal, keeps the order of a slow link, and a cut
-// closes both sides and refuses new connections until normal.
+// closes both sides and refuses new connections until normal; a stopped target is refused at the relay's port.
 
 #include "ReleRede.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -126,6 +127,40 @@ private slots:
         QTRY_VERIFY(alvo.conexao);
         outro.write("again");
         QTRY_COMPARE(alvo.recebido, QByteArray("again"));
+    }
+
+    // A stopped target is a refusal at the relay's port too (a client with a list of servers then tries the next),
+    // until the target listens again.
+    void alvoParadoRecusaAteVoltar()
+    {
+        Alvo alvo;
+        const quint16 portaAlvo = alvo.servidor.serverPort();
+        ReleRede rele(QStringLiteral("127.0.0.1"), portaAlvo);
+        QVERIFY(rele.ouvir());
+        QTcpSocket primeiro;
+        primeiro.connectToHost(QHostAddress::LocalHost, rele.porta());
+        QTRY_VERIFY(alvo.conexao);
+        alvo.servidor.close();
+        const auto recusado = [&] {
+            QTcpSocket outro;
+            outro.connectToHost(QHostAddress::LocalHost, rele.porta());
+            QDeadlineTimer prazo(5000);
+            while (outro.state() != QAbstractSocket::UnconnectedState
+                && outro.state() != QAbstractSocket::ConnectedState && !prazo.hasExpired())
+                QTest::qWait(20);
+            // A connection the relay cannot forward is closed soon after it is taken.
+            if (outro.state() == QAbstractSocket::ConnectedState)
+                QTest::qWait(300);
+            return outro.state() == QAbstractSocket::UnconnectedState
+                && outro.error() == QAbstractSocket::ConnectionRefusedError;
+        };
+        QTRY_VERIFY(recusado());
+        QVERIFY(alvo.servidor.listen(QHostAddress::LocalHost, portaAlvo));
+        QTRY_VERIFY(!recusado());
+        QTcpSocket depois;
+        depois.connectToHost(QHostAddress::LocalHost, rele.porta());
+        depois.write("back");
+        QTRY_COMPARE(alvo.recebido, QByteArray("back"));
     }
 
     void comandoMalFormadoDizPorque_data()

@@ -93,7 +93,7 @@ void ReleRede::normal()
     const bool cortado = m_modo == Cortado;
     m_modo = Normal;
     m_atraso = 0;
-    if (cortado && !m_servidor->isListening() && !m_servidor->listen(m_endereco, m_porta))
+    if (cortado && !m_sonda && !m_servidor->isListening() && !m_servidor->listen(m_endereco, m_porta))
         m_erro = m_servidor->errorString();
     // Held connections reach the target now, held bytes go on.
     const auto pares = m_pares;
@@ -199,8 +199,30 @@ void ReleRede::conectarAlvo(Par *par)
         }
         par->ida.de->disconnectFromHost();
         encerrar(par);
+        if (m_alvoAlcancado)
+            alvoAusente();
     });
     alvo->connectToHost(m_alvoHost, m_alvoPorta);
+}
+
+void ReleRede::alvoAusente()
+{
+    // A relay that accepted and then closed would tell a client something else than a refusal (a client with a list
+    // of servers goes to the next one only on a refusal): the port refuses too until the target answers again.
+    if (m_modo == Cortado || m_sonda)
+        return;
+    m_servidor->close();
+    m_sonda = new QTcpSocket(this);
+    connect(m_sonda, &QTcpSocket::connected, this, [this] {
+        m_sonda->abort();
+        m_sonda->deleteLater();
+        m_sonda = nullptr;
+        if (m_modo != Cortado && !m_servidor->isListening() && !m_servidor->listen(m_endereco, m_porta))
+            m_erro = m_servidor->errorString();
+    });
+    connect(m_sonda, &QTcpSocket::errorOccurred, this,
+        [this] { QTimer::singleShot(250, m_sonda, [this] { m_sonda->connectToHost(m_alvoHost, m_alvoPorta); }); });
+    m_sonda->connectToHost(m_alvoHost, m_alvoPorta);
 }
 
 void ReleRede::escoar(Par *par)

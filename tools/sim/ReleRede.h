@@ -17,7 +17,8 @@ namespace korva::sim {
 // command misbehaves as a plant network does. Silent, it forwards nothing and closes nothing: what either side sends
 // is held (their kernels still take it, as a hung server or a stuck middlebox does) and goes on once normal; a
 // connection opened meanwhile reaches the target then. Slow, each chunk goes after a delay. Cut, every connection
-// is closed on both sides and new ones are refused until normal. Lives on the thread that runs its event loop.
+// is closed on both sides and new ones are refused until normal. A target that refuses (stopped) makes the relay's
+// port refuse too, until the target listens again. Lives on the thread that runs its event loop.
 class ReleRede : public QObject
 {
     Q_OBJECT
@@ -51,6 +52,8 @@ private:
     void escoar(Par *par);
     // Forgets a connection; its sockets are deleted but for `poupado`, still closing.
     void encerrar(Par *par, QTcpSocket *poupado = nullptr);
+    // The target refuses now: the relay's port refuses as well until the target takes a connection again.
+    void alvoAusente();
 
     QString m_alvoHost;
     quint16 m_alvoPorta;
@@ -60,6 +63,7 @@ private:
     QTcpServer *m_servidor;
     Modo m_modo = Normal;
     bool m_alvoAlcancado = false;
+    QTcpSocket *m_sonda = nullptr;
     int m_atraso = 0;
     QList<std::shared_ptr<Par>> m_pares;
 };
