@@ -101,6 +101,37 @@ void PlantBuilder::create(bool replace)
         throw Error(QStringLiteral("Não foi possível gravar a planta criada."));
 }
 
+void PlantBuilder::upgrade()
+{
+    if (!plantExists(m_db))
+        throw Error(noPlantMessage(PlantConfig::fromConnection(m_db)));
+    step(QStringLiteral("Atualizando as rotinas, visões e gatilhos"));
+    if (!m_db.transaction())
+        throw Error(QStringLiteral("Não foi possível iniciar a transação de atualização da planta."));
+    try {
+        runScript(m_db,
+            script(engineOf(m_db) == Engine::Postgres ? QStringLiteral("schema/postgresql/routines.sql")
+                                                      : QStringLiteral("schema/sqlite/objects.sql")));
+    } catch (...) {
+        m_db.rollback();
+        throw;
+    }
+    if (!m_db.commit())
+        throw Error(QStringLiteral("Não foi possível gravar a atualização da planta."));
+}
+
+void PlantBuilder::grantPageRole(const QString &role, const QString &password)
+{
+    if (engineOf(m_db) != Engine::Postgres)
+        throw Error(QStringLiteral("Uma planta SQLite não tem papéis: o painel a abre somente para leitura."));
+    if (role.trimmed().isEmpty())
+        throw Error(QStringLiteral("Informe o papel do painel (--role)."));
+    step(QStringLiteral("Concedendo leitura ao papel %1").arg(role));
+    Query grant(m_db);
+    grant << "SELECT korva.painel_papel_leitura(:papel, :senha) FROM dual";
+    grant.bind(QStringLiteral("papel"), role.trimmed()).bind(QStringLiteral("senha"), password).exec();
+}
+
 void PlantBuilder::loadDemo(const QString &estacao, const QString &usuario, const QDateTime &now)
 {
     step(QStringLiteral("Carregando a planta de demonstração"));

@@ -23,6 +23,14 @@ public:
     // before the connection is opened: see removeSqlitePlant()).
     void create(bool replace = false);
 
+    // Brings an existing plant's server objects up to this version: replays the routines, views, triggers and indexes
+    // (each statement of those scripts can run again). Tables and data are left as they are.
+    void upgrade();
+
+    // PostgreSQL: creates (when missing) the login role of the plant's page, with SELECT on what the page reads and
+    // read-only transactions; a non-empty password replaces the role's. korva::Error on SQLite, which has no roles.
+    void grantPageRole(const QString &role, const QString &password);
+
     // Loads the demo plant for the given station and database user, dated `now`.
     void loadDemo(const QString &estacao, const QString &usuario, const QDateTime &now = QDateTime::currentDateTime());
 

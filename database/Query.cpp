@@ -18,6 +18,7 @@ namespace korva::db {
 
 namespace {
 std::atomic<quint64> idas { 0 };
+std::atomic<Query::Observador> observador { nullptr };
 } // namespace
 
 quint64 Query::idasAoBanco()
@@ -25,9 +26,16 @@ quint64 Query::idasAoBanco()
     return idas.load(std::memory_order_relaxed);
 }
 
-void Query::contarIdaAoBanco()
+void Query::contarIdaAoBanco(const QString &texto, const QList<QPair<QString, QVariant>> &valores)
 {
     idas.fetch_add(1, std::memory_order_relaxed);
+    if (const Observador ver = observador.load(std::memory_order_relaxed))
+        ver(texto, valores);
+}
+
+void Query::definirObservador(Observador novo)
+{
+    observador.store(novo);
 }
 
 Query::Query(const QString &alias)
@@ -150,7 +158,7 @@ Query &Query::exec()
 
 bool Query::run(const QString &statement)
 {
-    contarIdaAoBanco();
+    contarIdaAoBanco(statement, m_bindings);
     const VigiaResposta::Espera espera(m_db);
     // PostgreSQL prepares only queries and data changes; statements without values (DDL, SET) run as they are.
     if (m_bindings.isEmpty()) {

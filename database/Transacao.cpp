@@ -34,7 +34,7 @@ bool vigiado(QSqlDatabase &db, bool (QSqlDatabase::*comando)())
 Transacao::Transacao(const QString &alias)
     : m_db(Aliases::database(alias))
 {
-    Query::contarIdaAoBanco();
+    Query::contarIdaAoBanco(QStringLiteral("BEGIN"));
     if (!vigiado(m_db, &QSqlDatabase::transaction)) {
         const QSqlError erro = m_db.lastError();
         if (!connectionLost(m_db, erro))
@@ -44,7 +44,7 @@ Transacao::Transacao(const QString &alias)
         if (!Aliases::reopen(alias))
             throw ConnectionLost(erro.text());
         m_db = Aliases::database(alias);
-        Query::contarIdaAoBanco();
+        Query::contarIdaAoBanco(QStringLiteral("BEGIN"));
         if (!vigiado(m_db, &QSqlDatabase::transaction))
             throwFailure(m_db, m_db.lastError());
     }
@@ -60,7 +60,7 @@ Transacao::~Transacao()
     // A connection the server dropped took its work with it: there is nothing to roll back.
     if (connectionLost(m_db))
         return;
-    Query::contarIdaAoBanco();
+    Query::contarIdaAoBanco(QStringLiteral("ROLLBACK"));
     if (!vigiado(m_db, &QSqlDatabase::rollback))
         qCWarning(lcTransacao).noquote() << "rollback failed:" << m_db.lastError().text();
 }
@@ -70,7 +70,7 @@ void Transacao::commit()
     if (!m_aberta)
         return;
     encerrar();
-    Query::contarIdaAoBanco();
+    Query::contarIdaAoBanco(QStringLiteral("COMMIT"));
     if (!vigiado(m_db, &QSqlDatabase::commit)) {
         const QSqlError erro = m_db.lastError();
         if (connectionLost(m_db, erro))

@@ -127,7 +127,8 @@ bool prepararContexto(station::ContextoEstacao &contexto, const Opcoes &opcoes, 
 // The station reaches its PLC by the server name of its parameters; the run's own PLC takes that name in a copy of
 // the station settings that only this process reads, so the user's settings and a running demo stay as they are.
 // An error text when the name cannot be pointed there.
-QString apontarPlc(const QSqlRecord &producao, const QString &url, const QTemporaryDir &pasta)
+QString apontarPlc(const QSqlRecord &producao, const QString &url, const QTemporaryDir &pasta, const QString &seguranca,
+    const QString &certificado)
 {
     const QString servidor = producao.value(QStringLiteral("plc_tag_server")).toString().trimmed();
     if (servidor.isEmpty())
@@ -145,6 +146,19 @@ QString apontarPlc(const QSqlRecord &producao, const QString &url, const QTempor
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pasta.path());
     const auto ajustes = stationSettings();
     ajustes->setValue(QStringLiteral("opcServers/") + servidor, url);
+    if (!seguranca.isEmpty()) {
+        // The run's PLC is trusted in a certificate folder of the run's own; the client's certificate too is the
+        // run's.
+        const QString pki = pasta.filePath(QStringLiteral("pki"));
+        if (!QDir().mkpath(pki + QStringLiteral("/trusted"))
+            || !QFile::copy(certificado, pki + QStringLiteral("/trusted/plc.pem")))
+            return QStringLiteral("the run's PLC certificate %1 could not be trusted").arg(certificado);
+        qputenv("KORVA_OPC_PKI", QFile::encodeName(pki));
+        ajustes->setValue(QStringLiteral("opcServers/") + servidor + QStringLiteral("/policy"),
+            seguranca.section(QLatin1Char(':'), 0, 0));
+        ajustes->setValue(
+            QStringLiteral("opcServers/") + servidor + QStringLiteral("/mode"), seguranca.section(QLatin1Char(':'), 1));
+    }
     ajustes->sync();
     return ajustes->status() == QSettings::NoError ? QString()
                                                    : QStringLiteral("the run's station settings could not be written");
@@ -317,6 +331,9 @@ int main(int argc, char *argv[])
             asuan ? opcoes.fifoPlc : opcoes.fifoLeitor, caixas);
         if (asuan && opcoes.fifoPlc.isEmpty()) {
             std::fprintf(stderr, "korva-linha: starting the simulated PLC\n");
+            if (!opcoes.segurancaPlc.isEmpty())
+                alimentador->opcoesPlc
+                    = QStringList { QStringLiteral("--seguranca"), QStringLiteral("--somente-seguro") };
             if (pastaRodada.isValid())
                 alimentador->noticiasPlc = pastaRodada.filePath(QStringLiteral("plc.log"));
         }
@@ -330,7 +347,8 @@ int main(int argc, char *argv[])
                 return Uso;
         }
         if (const QString url = alimentador->urlPlc(); !url.isEmpty()) {
-            if (const QString erro = apontarPlc(contexto->parametrosProducao.ler(), url, pastaRodada);
+            if (const QString erro = apontarPlc(contexto->parametrosProducao.ler(), url, pastaRodada,
+                    opcoes.segurancaPlc, alimentador->certificadoPlc());
                 !erro.isEmpty()) {
                 falhar(erro);
                 return Uso;

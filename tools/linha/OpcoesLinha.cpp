@@ -60,6 +60,11 @@ void adicionarOpcoes(QCommandLineParser &parser)
             QStringLiteral("An Asuan line: feed the running PLC the station's parameters name through this FIFO "
                            "(tools/sim/plc/demo-plc.sh) instead of a PLC of the run's own."),
             QStringLiteral("path") },
+        { QStringLiteral("plc-seguranca"),
+            QStringLiteral("An Asuan line: the run's own PLC offers secured endpoints only, and the station reaches "
+                           "it with this policy and mode (Basic256Sha256:SignAndEncrypt), trusting its certificate "
+                           "for the run only."),
+            QStringLiteral("policy:mode") },
         { QStringLiteral("criar-pre-etiquetas"),
             QStringLiteral("Add the free pre-labels the run lacks to the plant (copies of the line's last one).") },
     });
@@ -103,6 +108,9 @@ QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
     opcoes.criarPreEtiquetas = parser.isSet(QStringLiteral("criar-pre-etiquetas"));
     opcoes.fifoLeitor = parser.value(QStringLiteral("leitor-fifo"));
     opcoes.fifoPlc = parser.value(QStringLiteral("plc-fifo"));
+    opcoes.segurancaPlc = parser.value(QStringLiteral("plc-seguranca"));
+    if (!opcoes.segurancaPlc.isEmpty() && opcoes.segurancaPlc.count(QLatin1Char(':')) != 1)
+        return QStringLiteral("--plc-seguranca takes a policy and a mode: Basic256Sha256:SignAndEncrypt");
     opcoes.estacao = parser.value(QStringLiteral("estacao"));
     opcoes.standby = parser.value(QStringLiteral("standby"));
     if (parser.isSet(QStringLiteral("falha")) && parser.isSet(QStringLiteral("caos")))

@@ -26,6 +26,8 @@ struct Opcoes
     bool criarPreEtiquetas = false;
     QString fifoLeitor;
     QString fifoPlc;
+    // The run's own PLC secured: "Basic256Sha256:SignAndEncrypt"; empty: security None.
+    QString segurancaPlc;
     QString estacao;
     FalhaLinha::Falha falha;
     qsizetype falhaApos = 0;
