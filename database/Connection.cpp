@@ -178,11 +178,14 @@ static QSqlDatabase openWith(
         db.setPort(config.port);
         db.setDatabaseName(config.database);
         // A silent server (a dead switch, a pulled cable) is noticed within seconds, not when the kernel gives up.
-        // Of a primary and its standby (a host list "primary,standby"), only the one that takes writes will do: after
-        // a failover a new connection finds the promoted standby, and never works on a read-only server.
-        QString options = Timeouts::current().connectOptions() + QStringLiteral(";target_session_attrs=read-write");
+        // Of a primary and its standby (a host list "primary,standby"), only the primary will do: after a failover a
+        // new connection finds the promoted standby, and never works on a read-only server. A read-only session is
+        // read-only by its own setting, which libpq's read-write check would take for a standby's.
+        QString options = Timeouts::current().connectOptions();
         if (access == Access::ReadOnly)
-            options += QStringLiteral(";options='-c default_transaction_read_only=on'");
+            options += QStringLiteral(";target_session_attrs=primary;options='-c default_transaction_read_only=on'");
+        else
+            options += QStringLiteral(";target_session_attrs=read-write");
         db.setConnectOptions(options);
     }
     db.setUserName(config.user);

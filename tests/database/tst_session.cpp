@@ -169,6 +169,24 @@ private slots:
         QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SELECT 1")).toInt(), 1);
     }
 
+    // Connections ask for the primary of a host list: a station's for one that takes writes, a read-only one (the
+    // plant's page) for the primary all the same, though its own session is read-only.
+    void connectionsAskForThePrimary()
+    {
+        if (!test::postgresAvailable())
+            QSKIP("no PostgreSQL server");
+        auto plant = test::createPlant(Engine::Postgres);
+        QVERIFY(plant);
+        QCOMPARE(opcaoConexao(plant->db, "target_session_attrs"), QStringLiteral("read-write"));
+        {
+            QSqlDatabase leitura = openPlantReadOnly(plant->config, QStringLiteral("leitura"));
+            QCOMPARE(opcaoConexao(leitura, "target_session_attrs"), QStringLiteral("primary"));
+            QCOMPARE(test::scalarOn(leitura, QStringLiteral("SHOW default_transaction_read_only")).toString(),
+                QStringLiteral("on"));
+        }
+        closePlant(QStringLiteral("leitura"));
+    }
+
     // A server that takes a statement and never answers (a hung server, a link that holds the connection): past the
     // station's own bound the wait ends as a lost connection, a COMMIT's as one whose outcome is unknown.
     void serverThatNeverAnswersIsALostConnection_data()
