@@ -161,11 +161,21 @@ QString FalhaLinha::preparar(
 
 void FalhaLinha::sessoes(bool aceitar)
 {
-    QSqlQuery admin(QSqlDatabase::database(m_conexaoAdmin, false));
+    QSqlDatabase conexao = QSqlDatabase::database(m_conexaoAdmin, false);
     QString nome = m_nomeBanco;
     nome.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    if (!admin.exec(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS %2")
-                        .arg(nome, aceitar ? QStringLiteral("true") : QStringLiteral("false"))))
+    const QString alterar = QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS %2")
+                                .arg(nome, aceitar ? QStringLiteral("true") : QStringLiteral("false"));
+    QSqlQuery admin(conexao);
+    if (!admin.exec(alterar) && db::connectionLost(conexao, admin.lastError())) {
+        // Its server went away (a failover, a restart): the host list finds the primary there is now.
+        admin = QSqlQuery();
+        conexao.close();
+        if (conexao.open())
+            admin = QSqlQuery(conexao);
+        admin.exec(alterar);
+    }
+    if (admin.lastError().isValid())
         qWarning("korva-linha: %s", qPrintable(admin.lastError().text()));
     if (aceitar)
         return;
