@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "Query.h"
 #include "Timeouts.h"
+#include "VigiaResposta.h"
 
 namespace korva::db {
 
@@ -31,6 +32,8 @@ void boundSessionWaits(const QSqlDatabase &db, const Timeouts &timeouts)
         query << QStringLiteral("SELECT set_config(:nome, :valor, false) AS ok FROM dual");
         query.bind(QStringLiteral("nome"), name).bind(QStringLiteral("valor"), QString::number(milliseconds)).exec();
     }
+    // And on the station's side, for a server that takes the statement and never answers.
+    VigiaResposta::vigiar(db, timeouts.respostaMs());
 }
 
 void enableRole(const QSqlDatabase &db, const QString &statement, const QString &password)

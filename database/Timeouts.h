@@ -23,6 +23,9 @@ struct Timeouts
 
     static Timeouts current();
 
+    // The station's own bound on a statement's answer: the server's bound and time for its answer to come.
+    int respostaMs() const { return statementMs + 5000; }
+
     // libpq options of every PostgreSQL connection.
     QString connectOptions() const;
 };
