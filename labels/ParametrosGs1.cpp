@@ -1,0 +1,110 @@
+#include "ParametrosGs1.h"
+
+#include "CommonRoutines.h"
+
+namespace korva::labels {
+
+namespace {
+
+bool pede(const QList<PedidoGs1> &pedidos, const QString &ia)
+{
+    for (const PedidoGs1 &pedido : pedidos) {
+        if (pedido.ias.contains(ia))
+            return true;
+    }
+    return false;
+}
+
+QString dados(const QString &ia, const CaixaGs1 &caixa)
+{
+    if (ia == QLatin1String("00"))
+        return DadosSscc(caixa.extensaoSscc, caixa.prefixoEmpresa, caixa.numeroCaixa);
+    if (ia == QLatin1String("01"))
+        return DadosGtin(caixa.gtin);
+    if (ia == QLatin1String("10"))
+        return DadosTexto(ia, caixa.lote);
+    if (ia == QLatin1String("11"))
+        return DadosData(ia, caixa.producao, caixa.hoje);
+    if (ia == QLatin1String("13"))
+        return DadosData(ia, caixa.embalagem, caixa.hoje);
+    if (ia == QLatin1String("15") || ia == QLatin1String("17"))
+        return DadosData(ia, caixa.validade, caixa.hoje);
+    if (ia == QLatin1String("21"))
+        return DadosTexto(ia, caixa.numeroCaixa);
+    if (ia == QLatin1String("3102") || ia == QLatin1String("3103"))
+        return DadosPeso(ia, caixa.pesoLiquido);
+    if (ia == QLatin1String("3302") || ia == QLatin1String("3303"))
+        return DadosPeso(ia, caixa.pesoBruto);
+    throw ErroGs1(ia, QStringLiteral("identificador de aplicação não suportado"));
+}
+
+} // namespace
+
+std::optional<PedidoGs1> PedidoGs1DoNome(const QString &nome)
+{
+    static const QString prefixo = QStringLiteral("GS1_");
+    static const QString texto = QStringLiteral("TEXTO_");
+    if (!nome.startsWith(prefixo, Qt::CaseInsensitive))
+        return std::nullopt;
+    PedidoGs1 pedido;
+    QString resto = nome.mid(prefixo.size());
+    if (resto.startsWith(texto, Qt::CaseInsensitive)) {
+        pedido.texto = true;
+        resto = resto.mid(texto.size());
+    }
+    pedido.ias = resto.split(QLatin1Char('_'));
+    return pedido;
+}
+
+QList<ElementoGs1> ElementosGs1(const QStringList &ias, const CaixaGs1 &caixa)
+{
+    QList<ElementoGs1> elementos;
+    for (const QString &ia : ias)
+        elementos.append({ ia, dados(ia, caixa) });
+    ValidarSimboloGs1(elementos);
+    return elementos;
+}
+
+QString ValorGs1(const PedidoGs1 &pedido, const CaixaGs1 &caixa)
+{
+    const QList<ElementoGs1> elementos = ElementosGs1(pedido.ias, caixa);
+    return pedido.texto ? TextoLegivelGs1(elementos) : CampoBCGs1(elementos);
+}
+
+CaixaGs1 CaixaGs1DaEtiqueta(const TEtiqueta &e, const QList<PedidoGs1> &pedidos,
+    const std::function<QVariant()> &lerEmpresa, const QString &alias)
+{
+    CaixaGs1 caixa;
+    if (pede(pedidos, QStringLiteral("01"))) {
+        caixa.gtin = e.sequencialProduto != 0
+            ? db::BuscaValor(QStringLiteral("KORVA_VEN.PRODUTO"), QStringLiteral("GTIN"),
+                QStringLiteral("SEQUENCIAL_PRODUTO"), {}, e.sequencialProduto, alias)
+                  .toString()
+            : db::BuscaValor(QStringLiteral("KORVA_VEN.PRODUTO"), QStringLiteral("GTIN"),
+                QStringLiteral("CODIGO_PRODUTO"), {}, e.codigoProduto, alias)
+                  .toString();
+    }
+    if (pede(pedidos, QStringLiteral("00"))) {
+        const QVariant empresa = lerEmpresa();
+        caixa.prefixoEmpresa = db::BuscaValor(QStringLiteral("KORVA_PCP.PARAMETROS"), QStringLiteral("PREFIXO_GS1"),
+            QStringLiteral("CODIGO_EMPRESA"), {}, empresa, alias)
+                                   .toString();
+        caixa.extensaoSscc = db::BuscaValor(QStringLiteral("KORVA_PCP.PARAMETROS"),
+            QStringLiteral("COALESCE(DIGITO_EXTENSAO_SSCC, 0)"), QStringLiteral("CODIGO_EMPRESA"), {}, empresa, alias)
+                                 .toInt();
+    }
+    caixa.pesoLiquido = e.pesoLiquido;
+    caixa.pesoBruto = e.pesoBruto;
+    caixa.producao = e.dataProducao.date();
+    caixa.embalagem = e.dataImpressa.date();
+    caixa.validade = e.dataValidade.date();
+    // The plant's lot is a number; 0 is no lot.
+    caixa.lote = e.numeroLote > 0 ? QString::number(qint64(e.numeroLote)) : QString();
+    caixa.numeroCaixa = e.numeroCaixa.trimmed();
+    const bool datas = pede(pedidos, QStringLiteral("11")) || pede(pedidos, QStringLiteral("13"))
+        || pede(pedidos, QStringLiteral("15")) || pede(pedidos, QStringLiteral("17"));
+    caixa.hoje = datas ? db::DataServidor(alias).date() : QDate();
+    return caixa;
+}
+
+} // namespace korva::labels
