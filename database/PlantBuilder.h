@@ -23,6 +23,15 @@ public:
     // before the connection is opened: see removeSqlitePlant()).
     void create(bool replace = false);
 
+    // Brings an existing plant to the program's schema version, one step of schema/upgrades/ after the other, in
+    // one transaction; returns the steps run (0 when the plant is current). Refuses (korva::Error) when there is no
+    // plant or the plant is newer than the program.
+    int upgrade();
+    // The plant's schema version: 0 for a plant made before versions were kept.
+    int version() const;
+    // The version tables.sql makes, which upgrade() brings older plants to.
+    static int currentVersion();
+
     // Loads the demo plant for the given station and database user, dated `now`.
     void loadDemo(const QString &estacao, const QString &usuario, const QDateTime &now = QDateTime::currentDateTime());
 

@@ -24,9 +24,10 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Creates a plant database.\n\n"
         "  korva-db init [--demo] [--force] [plant options]   create a plant (refuses to replace one unless --force)\n"
-        "  korva-db demo [plant options]                      load the demo plant into an empty plant"));
+        "  korva-db demo [plant options]                      load the demo plant into an empty plant\n"
+        "  korva-db upgrade [plant options]                   bring an existing plant to this program's version"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init or demo"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init, demo or upgrade"));
     addPlantOptions(parser);
     parser.addOptions({
         {QStringLiteral("force"), QStringLiteral("Replace an existing plant (its data is lost).")},
@@ -38,8 +39,8 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     const QString command = parser.positionalArguments().value(0);
-    if (command != QLatin1String("init") && command != QLatin1String("demo")) {
-        std::fprintf(stderr, "korva-db: say init or demo (see --help).\n");
+    if (command != QLatin1String("init") && command != QLatin1String("demo") && command != QLatin1String("upgrade")) {
+        std::fprintf(stderr, "korva-db: say init, demo or upgrade (see --help).\n");
         return 1;
     }
 
@@ -64,6 +65,11 @@ int main(int argc, char *argv[])
                 return 0;
             }
             builder.create(force);
+        }
+        if (command == QLatin1String("upgrade")) {
+            const int steps = builder.upgrade();
+            std::printf(steps == 0 ? "A planta já está na versão %d.\n" : "Planta atualizada para a versão %d.\n",
+                PlantBuilder::currentVersion());
         }
         if (command == QLatin1String("demo") || parser.isSet(QStringLiteral("demo"))) {
             const QString station = parser.isSet(QStringLiteral("station")) ? parser.value(QStringLiteral("station"))

@@ -40,12 +40,13 @@ INSERT INTO korva_mat.tipo_movimentacao (codigo_tipo_movimentacao, descricao, co
     (2, 'Reprocessamento', 'REP'),
     (3, 'Reclassificação', 'RCL');
 
+-- The first company has a GS1 company prefix (its boxes can carry an SSCC); the second has none.
 INSERT INTO korva_pcp.parametros (codigo_empresa, producao, reprocessamento, reclassificacao, hora_inicio_dia,
                                   habilitado_ue, id_tabela_pcp, tara_carretilha, tara_gancheira,
                                   utiliza_controle_producao, informar_layout_reprocesso,
-                                  utiliza_retorno_materia_prima) VALUES
-    (1, 1, 2, 3, '05:00', 0, NULL, 2.5, 0.8, 0, 0, 0),
-    (2, 1, 2, 3, '05:00', 0, 106, 2.5, 0.8, 0, 0, 0);
+                                  utiliza_retorno_materia_prima, prefixo_gs1, digito_extensao_sscc) VALUES
+    (1, 1, 2, 3, '05:00', 0, NULL, 2.5, 0.8, 0, 0, 0, '78912', 0),
+    (2, 1, 2, 3, '05:00', 0, 106, 2.5, 0.8, 0, 0, 0, NULL, 0);
 
 -- Box numbers: eight digits plus the factory code for the first company, six digits for the second.
 INSERT INTO korva_pcp.parametro_numero_etiqueta (codigo_empresa, formato_numero_caixa, imprime_empresa) VALUES
@@ -169,26 +170,29 @@ INSERT INTO korva_ven.embalagem (id_embalagem, descricao, peso_embalagem, utiliz
     (1, 'Caixa de papelão 60x40', 0.45, 0, 0),
     (2, 'Caixa de papelão com saco plástico', 0.45, 1, 0.015);
 
+-- GTINs of the boxes (GS1 company prefix 78912 of the first company): GTIN-14 with indicator digit 9 for the
+-- variable-weight boxes, a GTIN-13 for the standard-weight ribs (padded to 14 digits in the code).
 INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, ativo, id_linha_produto,
                                id_grupo_produto, id_material, id_embalagem, codigo_almoxarifado,
                                codigo_unidade_medida, peso_liquido, peso_bruto, tara_producao, dias_validade,
                                calcula_validade_sobre, permite_peso_padrao, tipo_peso_padrao,
                                variacao_peso_padrao_minimo, variacao_peso_padrao_maximo,
                                percentual_variacao_embalagem, tipo_classificacao, utiliza_gancheira,
-                               tara_gancheira, tara_carretilha, exige_etiqueta_interna, lote_abate_etiqueta) VALUES
+                               tara_gancheira, tara_carretilha, exige_etiqueta_interna, lote_abate_etiqueta,
+                               gtin) VALUES
     (1, '1001', 'Pernil suíno congelado cx 20 kg', 1, 1, 1, 1, 1, 10, 'KG', 20, 20.45, 0, 365, 'E', 0, NULL,
-     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0, '97891200010014'),
     (2, '1002', 'Lombo suíno resfriado cx 15 kg', 1, 1, 1, 1, 1, 10, 'KG', 15, 15.45, 0, 30, 'E', 0, NULL,
-     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0, '97891200010021'),
     (3, '1003', 'Costela suína peso padrão 12 kg', 1, 1, 1, 1, 1, 10, 'KG', 12, 12.45, 0, 180, 'E', 1, 'A',
-     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0, '7891200010035'),
     (4, '1004', 'Paleta suína peso padrão variável 18 kg', 1, 1, 1, 1, 1, 10, 'KG', 18, 18.45, 0, 180, 'E', 1,
-     'V', 0.5, 0.5, 30, NULL, 0, NULL, NULL, 0, 0),
+     'V', 0.5, 0.5, 30, NULL, 0, NULL, NULL, 0, 0, '97891200010045'),
     (5, '1005', 'Barriga suína congelada cx 10 kg', 1, 1, 1, 1, 2, 10, 'KG', 10, 10.45, 0, 365, 'E', 0, NULL,
-     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0, '97891200010052'),
     -- Weighed hanging ("CCO"): the company's trolley (2.5 kg) and hook (0.8 kg) tares come off the scale's weight.
     (6, '1006', 'Meia carcaça suína resfriada', 1, 1, 1, 1, NULL, 10, 'KG', 45, 45, 0, 10, 'E', 0, NULL,
-     NULL, NULL, 30, 'CCO', 1, NULL, NULL, 0, 0);
+     NULL, NULL, 30, 'CCO', 1, NULL, NULL, 0, 0, '97891200010069');
 
 INSERT INTO korva_ven.produto_pcp (sequencial_produto, id_idioma, descricao) VALUES
     (1, 1, 'Pernil suíno congelado'),
