@@ -83,7 +83,9 @@ QString motivoTexto(const QString &dados)
 
 QString pesoTexto(long double quilos, int decimais)
 {
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(quilos), 'f', decimais);
+    QLocale local(QLocale::Portuguese, QLocale::Brazil);
+    local.setNumberOptions(QLocale::OmitGroupSeparator);
+    return local.toString(double(quilos), 'f', decimais);
 }
 
 // The symbol's characters: identifiers and data, FNC1 (as a null QChar) before the first element and after each
