@@ -49,17 +49,7 @@ class TestEtiquetaGs1 : public QObject
         return etq;
     }
 
-    QStringList impressas() const
-    {
-        QStringList lista;
-        const QDir dir(trabalhos);
-        for (const QString &nome : dir.entryList({ QStringLiteral("trabalho-*.prn") }, QDir::Files, QDir::Name)) {
-            QFile job(dir.filePath(nome));
-            job.open(QIODevice::ReadOnly);
-            lista << QString::fromUtf8(job.readAll());
-        }
-        return lista;
-    }
+    QStringList impressas() const { return test::trabalhosImpressos(trabalhos); }
 
     ConclusaoEtiqueta::Resultado executar(const TEtiqueta &etq)
     {
