@@ -118,19 +118,6 @@ qsizetype corridaDigitos(const QList<QChar> &cadeia, qsizetype i)
 
 } // namespace
 
-const QStringList &IasGs1()
-{
-    static const QStringList ias { QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("10"),
-        QStringLiteral("11"), QStringLiteral("13"), QStringLiteral("15"), QStringLiteral("17"), QStringLiteral("21"),
-        QStringLiteral("3102"), QStringLiteral("3103"), QStringLiteral("3302"), QStringLiteral("3303") };
-    return ias;
-}
-
-bool IaGs1Conhecido(const QString &ia)
-{
-    return IasGs1().contains(ia);
-}
-
 bool IaGs1Variavel(const QString &ia)
 {
     return ia == QLatin1String("10") || ia == QLatin1String("21");

@@ -17,11 +17,7 @@ struct ElementoGs1
     bool operator==(const ElementoGs1 &) const = default;
 };
 
-// The identifiers a box label can carry: SSCC, GTIN, lot, production, packing, best-before and expiry dates,
-// serial, net and gross weight in kilograms with 2 or 3 decimals.
-const QStringList &IasGs1();
-bool IaGs1Conhecido(const QString &ia);
-// Lot and serial: variable length, so a following element needs the FNC1 separator.
+// Variable-length data (lot 10, serial 21): an element after it needs the FNC1 separator.
 bool IaGs1Variavel(const QString &ia);
 
 // A GS1 element that cannot be printed: the identifier and why, in the operator's words.
@@ -42,7 +38,9 @@ private:
 int DigitoVerificadorGs1(QStringView digitos);
 
 // Why the element's data breaks its identifier's rules (length, digits, check digit, a real date where the day
-// may be 00, GS1's 82 characters); empty when it keeps them.
+// may be 00, GS1's 82 characters); empty when it keeps them. The identifiers a box label can carry: SSCC (00), GTIN
+// (01), lot (10), production, packing, best-before and expiry dates (11, 13, 15, 17), serial (21), net and gross
+// weight in kilograms with 2 or 3 decimals (3102, 3103, 3302, 3303); any other is refused.
 QString MotivoGs1(const ElementoGs1 &elemento);
 
 // Why the elements cannot share one GS1-128 symbol (an identifier twice, more than 48 data characters, an element
