@@ -1,15 +1,20 @@
-// The box cycle of one station against its floor, per engine: boxes of a serial line through the station's own
+// The box cycle of one station against its floors, per engine: boxes of a serial line through the station's own
 // cycle (checks, recording, label job), first without their labels and then with them printed at a network
-// printer on loopback, on SQLite and, when its test server answers, PostgreSQL. The floor is measured in the same
-// run: the statements a box runs times one statement's round trip. Prints p50, p99 and max from the reading to the
-// rows committed, to the label at the printer and to the answer, boxes per second, the ratio to the floor, and the
-// targets to compare against (nothing is asserted).
+// printer on loopback, on SQLite and, when its test server answers, PostgreSQL. Two floors are measured in the same
+// run: the statements a box runs times one trivial statement's round trip, and the box's own statements (texts and
+// bound values as the station ran them) replayed through sqlite3 and libpq on a second plant built the same way,
+// box by box in the same order. Prints p50, p99 and max from the reading to the rows committed, to the label at the
+// printer and to the answer, boxes per second, the ratios to the floors, and the targets to compare against
+// (nothing is asserted).
 //
-//     bench_ciclo [boxes without labels (200)] [boxes with labels (10)]
+//     bench_ciclo [boxes without labels (200)] [boxes with labels (10)] [--comandos]
+//
+// --comandos prints the statements of the first measured box on each engine, as the replay runs them.
 
 #include "CaixaTeste.h"
 #include "EstacaoMedida.h"
 #include "Query.h"
+#include "ReproducaoCaixa.h"
 #include "TestPlant.h"
 
 #include <QCoreApplication>
@@ -33,7 +38,8 @@ struct Figuras
     int recusadas = 0;
 };
 
-Figuras rodar(EstacaoMedida &estacao, qint64 &proxima, int caixas)
+Figuras rodar(EstacaoMedida &estacao, qint64 &proxima, int caixas, GravadorComandos *gravador = nullptr,
+    QList<ComandosCaixa> *comandos = nullptr)
 {
     const quint64 idasAntes = db::Query::idasAoBanco();
     QElapsedTimer relogio;
@@ -42,6 +48,8 @@ Figuras rodar(EstacaoMedida &estacao, qint64 &proxima, int caixas)
         const QString falha = estacao.ler(leituraDeCarga(proxima++));
         if (!falha.isEmpty())
             std::fprintf(stderr, "box %d broke the cycle: %s\n", i, qPrintable(falha));
+        if (gravador)
+            comandos->append(gravador->retirar());
     }
     Figuras figuras;
     const double segundos = double(relogio.nsecsElapsed()) / 1e9;
@@ -58,18 +66,62 @@ Figuras rodar(EstacaoMedida &estacao, qint64 &proxima, int caixas)
     return figuras;
 }
 
+// The boxes' statements replayed on the copy, the warm-up's first (untimed) so that it stands where the measured
+// plant stood: the time of each box's replay.
+QList<double> reproduzir(
+    const test::TestPlant &copia, const ComandosCaixa &aquecimento, const QList<ComandosCaixa> &caixas)
+{
+    const std::unique_ptr<Reproducao> reproducao = Reproducao::sobre(copia.db);
+    QList<double> tempos;
+    if (!reproducao)
+        return tempos;
+    try {
+        reproducao->reproduzir(aquecimento);
+        for (const ComandosCaixa &caixa : caixas)
+            tempos << reproducao->reproduzir(caixa);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "replay failed: %s\n", e.what());
+        tempos.clear();
+    }
+    return tempos;
+}
+
+bool mostrarComandos = false;
+
+void imprimirComandos(const QString &nome, const ComandosCaixa &comandos)
+{
+    std::printf("%s: the statements of one box (%lld)\n", qPrintable(nome), static_cast<long long>(comandos.size()));
+    for (const ComandoGravado &comando : comandos) {
+        QStringList valores;
+        for (const auto &[marcador, valor] : comando.valores)
+            valores << marcador + QLatin1Char('=') + valor.toString();
+        std::printf("  %s\n", qPrintable(comando.texto.simplified()));
+        if (!valores.isEmpty())
+            std::printf("      %s\n", qPrintable(valores.join(QStringLiteral(", "))));
+    }
+}
+
 void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqueta)
 {
+    // The replay's plant, built as the measured one is; the measured one is made second so that "Data_Base" names it.
+    const auto copia = plantaDeCarga(engine);
+    if (!copia)
+        return;
+    linhaDeCarga(Linha, Primeira, semEtiqueta + comEtiqueta + 20);
     const auto plant = plantaDeCarga(engine);
     if (!plant)
         return;
     linhaDeCarga(Linha, Primeira, semEtiqueta + comEtiqueta + 20);
     qint64 proxima = Primeira;
+    ComandosCaixa aquecimentoGravado;
+    QList<ComandosCaixa> caixasGravadas;
+    auto gravador = std::make_unique<GravadorComandos>();
     {
         // The first boxes open the caches and the prepared plans of a fresh connection.
         EstacaoMedida aquecimento(Linha, false, {});
         for (int i = 0; i < 10; ++i)
             aquecimento.ler(leituraDeCarga(proxima++));
+        aquecimentoGravado = gravador->retirar();
     }
     const double ida = idaAoBancoMs();
     const double commit = commitMs(Primeira + semEtiqueta + comEtiqueta + 19);
@@ -77,8 +129,13 @@ void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqu
     Figuras sem;
     {
         EstacaoMedida estacao(Linha, false, {});
-        sem = rodar(estacao, proxima, semEtiqueta);
+        gravador->retirar();
+        sem = rodar(estacao, proxima, semEtiqueta, gravador.get(), &caixasGravadas);
     }
+    gravador.reset();
+    if (mostrarComandos && !caixasGravadas.isEmpty())
+        imprimirComandos(nome, caixasGravadas.constFirst());
+    const linha::Resumo reproducao = linha::resumir(reproduzir(*copia, aquecimentoGravado, caixasGravadas));
     Figuras com;
     QList<double> etiquetaAposCommit;
     QList<double> esperaAposEtiqueta;
@@ -107,6 +164,12 @@ void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqu
     imprimirLinha("reading -> answer", sem.latencias.resposta);
     std::printf("    box time / floor: %.2f (p50), %.2f (p99)  (target <= 1.5); p99 target <= %.0f ms\n",
         sem.latencias.resposta.p50 / piso, sem.latencias.resposta.p99 / piso, alvoP99);
+    imprimirLinha("box's statements replayed", reproducao);
+    if (reproducao.p50 > 0)
+        std::printf("    box time / replay: committed %.2f (p50), %.2f (p99); answered %.2f (p50), %.2f (p99)"
+                    "  (targets <= 1.5 p50, <= 2 p99)\n",
+            sem.latencias.gravacao.p50 / reproducao.p50, sem.latencias.gravacao.p99 / reproducao.p99,
+            sem.latencias.resposta.p50 / reproducao.p50, sem.latencias.resposta.p99 / reproducao.p99);
     std::printf("  with labels, %d boxes: %.2f boxes/s, %.1f statements a box, %d refused\n", comEtiqueta,
         com.porSegundo, com.idasPorCaixa, com.recusadas);
     imprimirLinha("reading -> rows committed", com.latencias.gravacao);
@@ -124,6 +187,7 @@ void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqu
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    mostrarComandos = app.arguments().contains(QStringLiteral("--comandos"));
     const int semEtiqueta = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 100000) : 200;
     const int comEtiqueta = argc > 2 ? qBound(0, QByteArray(argv[2]).toInt(), 1000) : 10;
     for (const auto &[nome, engine] : test::motores())

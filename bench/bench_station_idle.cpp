@@ -1,6 +1,7 @@
 // CPU used by a running station that has no box to read: the station window on a demo plant, its reading thread
 // waiting for the reader and the scale through the receive fields, one weighing window after another. Prints the
-// share of one core used over 10 seconds, stopped and running (target while running: under 1 %).
+// share of one core used over 10 seconds, stopped and running (target while running: under 1 %), then the time from
+// "Iniciar" to the reading thread waiting on its line, over ten starts (target: at most 200 ms).
 //
 //     bench_station_idle [seconds]
 
@@ -18,6 +19,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
 #include <cstdio>
 
 using namespace korva::station;
@@ -26,6 +31,11 @@ namespace {
 
 // Waits like a serial station between boxes: for the reader's packet within the line's weighing window, again
 // and again, until told to stop.
+using Relogio = std::chrono::steady_clock;
+
+// When a reader last began to wait, from the reading thread.
+std::atomic<Relogio::rep> inicioDaEspera { 0 };
+
 class LeitorOcioso : public LeitorCaixa
 {
 public:
@@ -36,6 +46,8 @@ public:
 
     QString LeituraEsteira(std::stop_token parada, const QString &, DadosCaixa &, SaidaCiclo &) override
     {
+        Relogio::rep nada = 0;
+        inicioDaEspera.compare_exchange_strong(nada, Relogio::now().time_since_epoch().count());
         const auto limite = UltimoValor::Relogio::now() + std::chrono::milliseconds(m_janela > 0 ? m_janela : 7000);
         return m_contexto.vRetornoComPortLeitor.esperar(parada, limite);
     }
@@ -101,12 +113,37 @@ int main(int argc, char **argv)
             resultado = 1;
         QTest::qWait(100);
 
+        // "Iniciar" to the thread waiting on its line: the run's values, the reader, the thread's own connection.
+        QList<double> partidas;
+        for (int vez = 0; vez < 10 && resultado == 0; ++vez) {
+            inicioDaEspera = 0;
+            const Relogio::time_point clique = Relogio::now();
+            janela.btnInicio->click();
+            QElapsedTimer espera;
+            espera.start();
+            while (inicioDaEspera.load() == 0 && espera.elapsed() < 10000)
+                QTest::qWait(1);
+            if (inicioDaEspera.load() != 0)
+                partidas << std::chrono::duration<double, std::milli>(
+                    Relogio::time_point(Relogio::duration(inicioDaEspera.load())) - clique)
+                                .count();
+            janela.btnInicio->click();
+            if (!TThreadLeitura::encerrarTodas(10000))
+                resultado = 1;
+            QTest::qWait(50);
+        }
+        std::sort(partidas.begin(), partidas.end());
+
         std::printf("station idle CPU over %d s (share of one core):\n", segundos);
         std::printf("  window open, stopped : %6.3f %%\n", parada);
         std::printf("  running, no box      : %6.3f %%   (target < 1 %%)%s\n", executando,
             rodou ? "" : "   [the reading thread was not running]");
         if (!rodou)
             resultado = 1;
+        if (!partidas.isEmpty())
+            std::printf(
+                "\"Iniciar\" to waiting on the line, %lld starts: p50 %.1f ms, max %.1f ms   (target <= 200 ms)\n",
+                static_cast<long long>(partidas.size()), partidas.at(partidas.size() / 2), partidas.constLast());
     }
     return resultado;
 }

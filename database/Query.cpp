@@ -15,6 +15,7 @@ namespace korva::db {
 
 namespace {
 std::atomic<quint64> idas { 0 };
+std::atomic<Query::Observador> observador { nullptr };
 } // namespace
 
 quint64 Query::idasAoBanco()
@@ -22,9 +23,16 @@ quint64 Query::idasAoBanco()
     return idas.load(std::memory_order_relaxed);
 }
 
-void Query::contarIdaAoBanco()
+void Query::contarIdaAoBanco(const QString &texto, const QList<QPair<QString, QVariant>> &valores)
 {
     idas.fetch_add(1, std::memory_order_relaxed);
+    if (const Observador ver = observador.load(std::memory_order_relaxed))
+        ver(texto, valores);
+}
+
+void Query::definirObservador(Observador novo)
+{
+    observador.store(novo);
 }
 
 Query::Query(const QString &alias)
@@ -147,7 +155,7 @@ Query &Query::exec()
 
 bool Query::run(const QString &statement)
 {
-    contarIdaAoBanco();
+    contarIdaAoBanco(statement, m_bindings);
     // PostgreSQL prepares only queries and data changes; statements without values (DDL, SET) run as they are.
     if (m_bindings.isEmpty()) {
         giveBackKept(); // a kept query keeps its statement

@@ -69,9 +69,15 @@ public:
 
     // Round trips to the database this process has made, every thread together: statements run here and the
     // begin, commit and rollback of a Transacao. The load runner and the benchmarks count a box's statements with
-    // it; one relaxed increment each, nothing else.
+    // it; one relaxed increment each.
     static quint64 idasAoBanco();
-    static void contarIdaAoBanco();
+
+    // Sees every round trip as it is counted, on the thread that makes it: the statement's text and its values as
+    // bound ("BEGIN", "COMMIT" and "ROLLBACK" for a Transacao). The benchmark that replays a box's statements through
+    // the engines' own interfaces records them with it; none by default, and then it costs one relaxed load.
+    using Observador = void (*)(const QString &texto, const QList<QPair<QString, QVariant>> &valores);
+    static void definirObservador(Observador observador);
+    static void contarIdaAoBanco(const QString &texto, const QList<QPair<QString, QVariant>> &valores = {});
 
 private:
     void use(const QSqlDatabase &db);

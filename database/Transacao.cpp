@@ -26,7 +26,7 @@ std::atomic<Transacao::AposCommit> aposCommit { nullptr };
 Transacao::Transacao(const QString &alias)
     : m_db(Aliases::database(alias))
 {
-    Query::contarIdaAoBanco();
+    Query::contarIdaAoBanco(QStringLiteral("BEGIN"));
     if (!m_db.transaction()) {
         const QSqlError erro = m_db.lastError();
         if (!connectionLost(m_db, erro))
@@ -36,7 +36,7 @@ Transacao::Transacao(const QString &alias)
         if (!Aliases::reopen(alias))
             throw ConnectionLost(erro.text());
         m_db = Aliases::database(alias);
-        Query::contarIdaAoBanco();
+        Query::contarIdaAoBanco(QStringLiteral("BEGIN"));
         if (!m_db.transaction())
             throwFailure(m_db, m_db.lastError());
     }
@@ -52,7 +52,7 @@ Transacao::~Transacao()
     // A connection the server dropped took its work with it: there is nothing to roll back.
     if (connectionLost(m_db))
         return;
-    Query::contarIdaAoBanco();
+    Query::contarIdaAoBanco(QStringLiteral("ROLLBACK"));
     if (!m_db.rollback())
         qCWarning(lcTransacao).noquote() << "rollback failed:" << m_db.lastError().text();
 }
@@ -62,7 +62,7 @@ void Transacao::commit()
     if (!m_aberta)
         return;
     encerrar();
-    Query::contarIdaAoBanco();
+    Query::contarIdaAoBanco(QStringLiteral("COMMIT"));
     if (!m_db.commit()) {
         const QSqlError erro = m_db.lastError();
         if (connectionLost(m_db, erro))

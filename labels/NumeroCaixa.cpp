@@ -170,34 +170,29 @@ NumeroCaixa GerarNumeroCaixa(double idLinhaProducao, const QString &alias)
 {
     NumeroCaixa resultado;
     try {
+        // The line's factory code and its company's picture in one round trip: every box and label job asks.
         db::Query linha(alias);
-        linha << "SELECT codigo_fabrica FROM korva_pcp.linha_producao WHERE id_linha_producao = :id_linha_producao";
+        linha << "SELECT lp.codigo_fabrica, n.formato_numero_caixa, n.imprime_empresa"
+              << "  FROM korva_pcp.linha_producao lp"
+              << "  LEFT JOIN (SELECT p.codigo_empresa, p.formato_numero_caixa, p.imprime_empresa"
+              << "               FROM korva_pcp.parametro_numero_etiqueta p"
+              << "               JOIN korva_fis.empresa e ON e.codigo_empresa = p.codigo_empresa) n"
+              << "    ON n.codigo_empresa = lp.codigo_empresa"
+              << " WHERE lp.id_linha_producao = :id_linha_producao";
         linha.bind(QStringLiteral("id_linha_producao"), idLinhaProducao).exec();
-        resultado.codigoFabrica = linha.next() ? linha.value(0).toString() : QString();
-    } catch (const std::exception &e) {
-        qCWarning(lcLabels) << "factory code of line" << idLinhaProducao << "not read:" << e.what();
-    }
-    try {
-        const QVariant empresa = db::BuscaValor(QStringLiteral("KORVA_PCP.LINHA_PRODUCAO"),
-            QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("ID_LINHA_PRODUCAO"), {}, idLinhaProducao, alias);
-        db::Query parametros(alias);
-        parametros << "SELECT n.formato_numero_caixa, n.imprime_empresa"
-                   << "  FROM korva_pcp.parametro_numero_etiqueta n"
-                   << "  JOIN korva_fis.empresa e ON e.codigo_empresa = n.codigo_empresa"
-                   << " WHERE n.codigo_empresa = :codigo_empresa";
-        parametros.bind(QStringLiteral("codigo_empresa"), empresa).exec();
         QString formato;
         bool imprimeEmpresa = false;
-        if (parametros.next()) {
-            formato = parametros.value(0).toString();
-            imprimeEmpresa = parametros.value(1).toInt() == 1;
+        resultado.codigoFabrica = QString();
+        if (linha.next()) {
+            resultado.codigoFabrica = linha.value(0).toString();
+            formato = linha.value(1).toString();
+            imprimeEmpresa = linha.value(2).toInt() == 1;
         }
         const double sequencia = db::ProximoValorSequence(QStringLiteral("KORVA_PCP.SQ_NUMERO_CAIXA"), alias);
-        const std::optional<QString> numero
-            = numeroCaixa(sequencia, formato, imprimeEmpresa, resultado.codigoFabrica.value_or(QString()));
+        const std::optional<QString> numero = numeroCaixa(sequencia, formato, imprimeEmpresa, *resultado.codigoFabrica);
         if (!numero)
-            qCWarning(lcLabels).noquote() << "factory code of line" << idLinhaProducao
-                                          << "is no number:" << resultado.codigoFabrica.value_or(QString());
+            qCWarning(lcLabels).noquote()
+                << "factory code of line" << idLinhaProducao << "is no number:" << *resultado.codigoFabrica;
         resultado.numero = numero.value_or(QString());
     } catch (const std::exception &e) {
         qCWarning(lcLabels) << "box number of line" << idLinhaProducao << "not made:" << e.what();

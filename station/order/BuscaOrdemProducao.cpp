@@ -98,8 +98,11 @@ ErroCaixa BuscaOrdemProducao(const ExecucaoEstacao &execucao, DadosCaixa &caixa)
     if (codigo.isEmpty() || codigo == QLatin1String("0"))
         return {};
     // The box's company decides its day, its default order and its tares, whatever line the window shows.
-    ordem.parametros = ParametrosEmpresa::deRegistro(Consultas::parametrosEmpresa(ordem.vEmpresa));
-    ordem.agora = db::DataServidor();
+    const QSqlRecord parametros = Consultas::parametrosEmpresa(ordem.vEmpresa);
+    ordem.parametros = ParametrosEmpresa::deRegistro(parametros);
+    // The server's clock as the parameters were read, in the same round trip.
+    ordem.agora = parametros.isEmpty() ? db::DataServidor()
+                                       : db::Query::toDateTime(parametros.value(QStringLiteral("data_servidor")));
 
     const bool todosItens = caixa.leitura.linha && caixa.leitura.linha->permite_selecionar_op.toInt() == 1;
     if (caixa.leitura.vEtiquetaOP >= 1) {

@@ -55,7 +55,7 @@ void Q_InsereLoteEntrada(const ExecucaoEstacao &execucao, const DadosCaixa &caix
           << "        utiliza_processo_producao, peso_recipiente, qtde_vara, tara_total_vara)"
           << "VALUES (:id_lote_entrada, :numero_caixa, :data_producao, :sequencial_produto, :peso, :tipo_movimento,"
           << "        :especie_movimento, :data_validade, :quantidade, :tipo_embalagem, :tara_total, :reprocessamento,"
-          << "        :reimpressao, :codigo_almoxarifado, :tara_embalagem, :tara_caixa, :data_etiqueta, :id_idioma,"
+          << "        :reimpressao, :codigo_almoxarifado, :tara_embalagem, :tara_caixa, sysdate(), :id_idioma,"
           << "        :data_impressa, :sexo, :origem, :nome_terminal, :id_tabela_pcp, :id_item_tabela_pcp,"
           << "        :id_parametro_lote, :id_linha_producao, :codigo_sif, :id_ordem_venda, :data_abate,"
           << "        :peso_padrao_real, :id_processo, 0, 0, 1, 0, usuario_banco(), 0, 0, 0, 0)";
@@ -76,7 +76,6 @@ void Q_InsereLoteEntrada(const ExecucaoEstacao &execucao, const DadosCaixa &caix
         .bind(QStringLiteral("codigo_almoxarifado"), ordem.codigo_almoxarifado)
         .bind(QStringLiteral("tara_embalagem"), ordem.tara_embalagem)
         .bind(QStringLiteral("tara_caixa"), ordem.peso_embalagem_externa)
-        .bind(QStringLiteral("data_etiqueta"), db::DataServidor())
         .bind(QStringLiteral("id_idioma"), qint64(idioma))
         .bind(QStringLiteral("data_impressa"), dataHora(ordem.data_impressa))
         .bind(QStringLiteral("sexo"), ordem.sexo)

@@ -130,7 +130,7 @@ QSqlRecord parametrosEmpresa(const QVariant &codigoEmpresa)
     query << "SELECT p.codigo_empresa, p.producao, p.reprocessamento, p.reclassificacao, p.hora_inicio_dia,"
           << "       p.habilitado_ue, p.id_tabela_pcp, p.tara_carretilha, p.tara_gancheira,"
           << "       p.utiliza_controle_producao, p.informar_layout_reprocesso, p.utiliza_retorno_materia_prima,"
-          << "       n.formato_numero_caixa, n.imprime_empresa, e.sif"
+          << "       n.formato_numero_caixa, n.imprime_empresa, e.sif, sysdate() AS data_servidor"
           << "  FROM korva_pcp.parametros p"
           << "  LEFT JOIN korva_pcp.parametro_numero_etiqueta n ON n.codigo_empresa = p.codigo_empresa"
           << "  LEFT JOIN korva_fis.empresa e ON e.codigo_empresa = p.codigo_empresa"
@@ -141,7 +141,8 @@ QSqlRecord parametrosEmpresa(const QVariant &codigoEmpresa)
         return parametros;
     // The server's time of day decides whether a box still belongs to the previous production day.
     QSqlField hora(QStringLiteral("hora_transacao"), QMetaType(QMetaType::QString));
-    hora.setValue(db::DataServidor().toString(QStringLiteral("HH:mm")));
+    hora.setValue(
+        db::Query::toDateTime(parametros.value(QStringLiteral("data_servidor"))).toString(QStringLiteral("HH:mm")));
     parametros.append(hora);
     return parametros;
 }
