@@ -101,9 +101,8 @@ CaixaGs1 CaixaGs1DaEtiqueta(const TEtiqueta &e, const QList<PedidoGs1> &pedidos,
     // The plant's lot is a number; 0 is no lot.
     caixa.lote = e.numeroLote > 0 ? QString::number(qint64(e.numeroLote)) : QString();
     caixa.numeroCaixa = e.numeroCaixa.trimmed();
-    const bool datas = pede(pedidos, QStringLiteral("11")) || pede(pedidos, QStringLiteral("13"))
-        || pede(pedidos, QStringLiteral("15")) || pede(pedidos, QStringLiteral("17"));
-    caixa.hoje = datas ? db::DataServidor(alias).date() : QDate();
+    // Only the century window depends on it, 50 years wide: the station's clock does, without a round trip.
+    caixa.hoje = QDate::currentDate();
     return caixa;
 }
 

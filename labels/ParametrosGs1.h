@@ -37,7 +37,7 @@ struct CaixaGs1
     QString numeroCaixa;
     QString prefixoEmpresa;
     int extensaoSscc = 0;
-    // The server's date: the century window of the dates.
+    // Today: the century window of the dates.
     QDate hoje;
 };
 
@@ -48,7 +48,7 @@ QList<ElementoGs1> ElementosGs1(const QStringList &ias, const CaixaGs1 &caixa);
 QString ValorGs1(const PedidoGs1 &pedido, const CaixaGs1 &caixa);
 
 // The box's values from the job and, for what the requests need, the plant: the product's GTIN, the company's GS1
-// prefix and SSCC extension digit (of `empresa`, the line's company), the server's date.
+// prefix and SSCC extension digit (of `empresa`, the line's company).
 CaixaGs1 CaixaGs1DaEtiqueta(const TEtiqueta &etiqueta, const QList<PedidoGs1> &pedidos,
     const std::function<QVariant()> &empresa, const QString &alias = db::DataBase);
 
