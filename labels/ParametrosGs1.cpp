@@ -2,6 +2,8 @@
 
 #include "CommonRoutines.h"
 
+#include <QRegularExpression>
+
 namespace korva::labels {
 
 namespace {
@@ -53,6 +55,12 @@ std::optional<PedidoGs1> PedidoGs1DoNome(const QString &nome)
         resto = resto.mid(texto.size());
     }
     pedido.ias = resto.split(QLatin1Char('_'));
+    // Identifiers are digits: any other name is left to the job's additional parameters.
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+    for (const QString &ia : std::as_const(pedido.ias)) {
+        if (!digitos.match(ia).hasMatch())
+            return std::nullopt;
+    }
     return pedido;
 }
 

@@ -21,7 +21,8 @@ struct PedidoGs1
     bool texto = false;
 };
 
-// The request a parameter name makes (any letter case); nullopt when the name is not a GS1 parameter.
+// The request a parameter name makes (any letter case); nullopt when the name is not a GS1 parameter ("GS1_" and
+// identifiers of digits only).
 std::optional<PedidoGs1> PedidoGs1DoNome(const QString &nome);
 
 // What a box gives its GS1 elements.

@@ -287,6 +287,9 @@ private slots:
         QVERIFY(texto && texto->texto);
         QCOMPARE(ValorGs1(*texto, caixa), QStringLiteral("(3302)001281(13)261218(10)7(21)00000042007"));
         QVERIFY(!PedidoGs1DoNome(QStringLiteral("PESO_LIQUIDO")));
+        // Not identifiers: a name the job's additional parameters may give.
+        QVERIFY(!PedidoGs1DoNome(QStringLiteral("GS1_LOGO")));
+        QVERIFY(!PedidoGs1DoNome(QStringLiteral("GS1_01__17")));
         const QString sscc = ValorGs1(*PedidoGs1DoNome(QStringLiteral("GS1_TEXTO_00")), caixa);
         QVERIFY2(sscc.startsWith(QStringLiteral("(00)07891200000042007")), qPrintable(sscc));
     }
