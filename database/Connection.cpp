@@ -85,7 +85,9 @@ static void execOrThrow(QSqlQuery &query, const QString &what)
         throw DatabaseError(query.lastError().text(), what);
 }
 
-static void prepareSqlite(QSqlDatabase &db, const PlantConfig &config, bool createMissing)
+enum class Access { ReadWrite, ReadOnly };
+
+static void prepareSqlite(QSqlDatabase &db, const PlantConfig &config, bool createMissing, Access access)
 {
     const QDir folder(config.folder);
     if (!createMissing && !QFileInfo::exists(folder.filePath(QStringLiteral("korva.db"))))
@@ -104,10 +106,22 @@ static void prepareSqlite(QSqlDatabase &db, const PlantConfig &config, bool crea
     for (const QString &schema : plantSchemas()) {
         // The schema name is one of our constants; the path is bound.
         query.prepare(QStringLiteral("ATTACH DATABASE :path AS %1").arg(schema));
-        query.bindValue(QStringLiteral(":path"), folder.absoluteFilePath(schema + QStringLiteral(".db")));
+        const QString path = folder.absoluteFilePath(schema + QStringLiteral(".db"));
+        if (access == Access::ReadOnly) {
+            if (!QFileInfo::exists(path))
+                throw Error(noPlantMessage(config));
+            QUrl uri = QUrl::fromLocalFile(path);
+            uri.setQuery(QStringLiteral("mode=ro"));
+            query.bindValue(QStringLiteral(":path"), uri.toString(QUrl::FullyEncoded));
+        } else {
+            query.bindValue(QStringLiteral(":path"), path);
+        }
         if (!query.exec())
             throw semPlanta(query) ? Error(noPlantMessage(config))
                                    : DatabaseError(query.lastError().text(), QStringLiteral("ATTACH ") + schema);
+        // A reader finds the files already in WAL mode and may not change them.
+        if (access == Access::ReadOnly)
+            continue;
         if (!query.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(schema)))
             throw semPlanta(query) ? Error(noPlantMessage(config))
                                    : DatabaseError(query.lastError().text(), QStringLiteral("journal_mode"));
@@ -117,6 +131,10 @@ static void prepareSqlite(QSqlDatabase &db, const PlantConfig &config, bool crea
     query.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     query.prepare(QStringLiteral("CREATE TEMP VIEW dual AS SELECT 'X' AS dummy"));
     execOrThrow(query, QStringLiteral("dual"));
+    if (access == Access::ReadOnly) {
+        query.prepare(QStringLiteral("PRAGMA query_only = ON"));
+        execOrThrow(query, QStringLiteral("query_only"));
+    }
 }
 
 static void preparePostgres(QSqlDatabase &db)
@@ -126,7 +144,8 @@ static void preparePostgres(QSqlDatabase &db)
         throw DatabaseError(query.lastError().text(), QStringLiteral("search_path"));
 }
 
-QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName, bool createMissing)
+static QSqlDatabase openWith(
+    const PlantConfig &config, const QString &connectionName, bool createMissing, Access access)
 {
     QSqlDatabase db;
     if (config.engine == Engine::Sqlite) {
@@ -141,7 +160,10 @@ QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName,
         db.setPort(config.port);
         db.setDatabaseName(config.database);
         // A silent server (a dead switch, a pulled cable) is noticed within seconds, not when the kernel gives up.
-        db.setConnectOptions(Timeouts::current().connectOptions());
+        QString options = Timeouts::current().connectOptions();
+        if (access == Access::ReadOnly)
+            options += QStringLiteral(";options='-c default_transaction_read_only=on'");
+        db.setConnectOptions(options);
     }
     db.setUserName(config.user);
     db.setPassword(config.password);
@@ -154,7 +176,7 @@ QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName,
     }
     try {
         if (config.engine == Engine::Sqlite)
-            prepareSqlite(db, config, createMissing);
+            prepareSqlite(db, config, createMissing, access);
         else
             preparePostgres(db);
     } catch (...) {
@@ -165,6 +187,16 @@ QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName,
     }
     qCDebug(lcConnection) << "opened" << config.describe() << "as" << connectionName;
     return db;
+}
+
+QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName, bool createMissing)
+{
+    return openWith(config, connectionName, createMissing, Access::ReadWrite);
+}
+
+QSqlDatabase openPlantReadOnly(const PlantConfig &config, const QString &connectionName)
+{
+    return openWith(config, connectionName, false, Access::ReadOnly);
 }
 
 void reopenPlant(QSqlDatabase &db)

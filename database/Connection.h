@@ -16,6 +16,11 @@ const QStringList &plantSchemas();
 // the plant cannot be reached. With createMissing, a SQLite folder and its files are created (plant set-up only).
 QSqlDatabase openPlant(const PlantConfig &config, const QString &connectionName, bool createMissing = false);
 
+// Opens an existing plant as openPlant() does, for a reader that must never change it (the plant's page): SQLite
+// attaches every file read-only and refuses any change on the connection (query_only); PostgreSQL sessions start
+// every transaction read-only (default_transaction_read_only, set at connection, so it holds after a reconnect).
+QSqlDatabase openPlantReadOnly(const PlantConfig &config, const QString &connectionName);
+
 // Opens db again in place, with the same parameters, and prepares it as openPlant() does (the server dropped it).
 // Throws korva::Error when the plant cannot be reached.
 void reopenPlant(QSqlDatabase &db);

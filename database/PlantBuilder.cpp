@@ -129,7 +129,7 @@ int PlantBuilder::version() const
 int PlantBuilder::upgrade()
 {
     if (!plantExists(m_db))
-        throw Error(QStringLiteral("Não há planta neste banco de dados para atualizar. Use korva-db init."));
+        throw Error(noPlantMessage(PlantConfig::fromConnection(m_db)));
     const bool semTabela = !QSqlQuery(m_db).exec(QStringLiteral("SELECT versao FROM korva.versao_planta"));
     const int from = version();
     if (from > currentVersion())
@@ -137,8 +137,6 @@ int PlantBuilder::upgrade()
             QStringLiteral("A planta está na versão %1, mais nova que a deste programa (%2). Atualize o programa.")
                 .arg(from)
                 .arg(currentVersion()));
-    if (from == currentVersion())
-        return 0;
     if (!m_db.transaction())
         throw Error(QStringLiteral("Não foi possível iniciar a transação de atualização da planta."));
     try {
@@ -152,6 +150,10 @@ int PlantBuilder::upgrade()
         }
         runScript(m_db, QStringLiteral("UPDATE korva.versao_planta SET versao = :versao"),
             { { QStringLiteral("versao"), currentVersion() } });
+        step(QStringLiteral("Atualizando as rotinas, visões e gatilhos"));
+        runScript(m_db,
+            script(engineOf(m_db) == Engine::Postgres ? QStringLiteral("schema/postgresql/routines.sql")
+                                                      : QStringLiteral("schema/sqlite/objects.sql")));
     } catch (...) {
         m_db.rollback();
         throw;
@@ -159,6 +161,18 @@ int PlantBuilder::upgrade()
     if (!m_db.commit())
         throw Error(QStringLiteral("Não foi possível gravar a atualização da planta."));
     return currentVersion() - from;
+}
+
+void PlantBuilder::grantPageRole(const QString &role, const QString &password)
+{
+    if (engineOf(m_db) != Engine::Postgres)
+        throw Error(QStringLiteral("Uma planta SQLite não tem papéis: o painel a abre somente para leitura."));
+    if (role.trimmed().isEmpty())
+        throw Error(QStringLiteral("Informe o papel do painel (--role)."));
+    step(QStringLiteral("Concedendo leitura ao papel %1").arg(role));
+    Query grant(m_db);
+    grant << "SELECT korva.painel_papel_leitura(:papel, :senha) FROM dual";
+    grant.bind(QStringLiteral("papel"), role.trimmed()).bind(QStringLiteral("senha"), password).exec();
 }
 
 void PlantBuilder::loadDemo(const QString &estacao, const QString &usuario, const QDateTime &now)

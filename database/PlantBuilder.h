@@ -23,14 +23,20 @@ public:
     // before the connection is opened: see removeSqlitePlant()).
     void create(bool replace = false);
 
-    // Brings an existing plant to the program's schema version, one step of schema/upgrades/ after the other, in
-    // one transaction; returns the steps run (0 when the plant is current). Refuses (korva::Error) when there is no
-    // plant or the plant is newer than the program.
+    // Brings an existing plant up to this program, in one transaction: first the schema, one step of
+    // schema/upgrades/ after the other from the plant's version; then its server objects, replaying the routines,
+    // views, triggers and indexes (each statement of those scripts can run again). Returns the schema steps run (0
+    // when the schema is current). Refuses (korva::Error) when there is no plant or the plant is newer than the
+    // program.
     int upgrade();
     // The plant's schema version: 0 for a plant made before versions were kept.
     int version() const;
     // The version tables.sql makes, which upgrade() brings older plants to.
     static int currentVersion();
+
+    // PostgreSQL: creates (when missing) the login role of the plant's page, with SELECT on what the page reads and
+    // read-only transactions; a non-empty password replaces the role's. korva::Error on SQLite, which has no roles.
+    void grantPageRole(const QString &role, const QString &password);
 
     // Loads the demo plant for the given station and database user, dated `now`.
     void loadDemo(const QString &estacao, const QString &usuario, const QDateTime &now = QDateTime::currentDateTime());

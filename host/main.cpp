@@ -3,6 +3,7 @@
 
 #include "Connection.h"
 #include "Error.h"
+#include "PastaBibliotecas.h"
 #include "PlantOptions.h"
 #include "Query.h"
 #include "Session.h"
@@ -100,7 +101,8 @@ int main(int argc, char *argv[])
 
     const QString modulePath = parser.isSet(QStringLiteral("module"))
         ? parser.value(QStringLiteral("module"))
-        : QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libR40712_QX80346.so"));
+        : QDir(pastaBibliotecas(QStringLiteral("libR40712_QX80346.so")))
+              .filePath(QStringLiteral("libR40712_QX80346.so"));
     void *module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         fail(QStringLiteral("não foi possível carregar o módulo %1: %2")

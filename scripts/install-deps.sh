@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, from Debian 12's packages, everything the station needs to build, run and test, then the simulated
-# PLC's node packages from the npm registry (tools/sim/plc/install.sh).
+# PLC's and the browser test's node packages from the npm registry (scripts/npm-install.sh).
 # Idempotent: packages already present are skipped by apt.
 # Another package installation (unattended upgrades, a second terminal) may hold apt's locks: the script waits for
 # it, up to KORVA_APT_LOCK_WAIT seconds (default 600), rather than fail at once.
@@ -60,4 +60,5 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-bash "$(dirname "$0")/../tools/sim/plc/install.sh"
+root=$(dirname "$0")/..
+bash "$root/scripts/npm-install.sh" "$root/tools/sim/plc" "$root/tests/painel/navegador"

@@ -25,22 +25,29 @@ int main(int argc, char *argv[])
         "Creates a plant database.\n\n"
         "  korva-db init [--demo] [--force] [plant options]   create a plant (refuses to replace one unless --force)\n"
         "  korva-db demo [plant options]                      load the demo plant into an empty plant\n"
-        "  korva-db upgrade [plant options]                   bring an existing plant to this program's version"));
+        "  korva-db upgrade [plant options]                   bring an existing plant's schema, routines and triggers "
+        "up to date\n"
+        "  korva-db painel-role --role NAME [plant options]   PostgreSQL: the read-only login role of korva-painel\n"
+        "                                                     (its password from KORVA_PAINEL_DB_PASSWORD, if set)"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init, demo or upgrade"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init, demo, upgrade or painel-role"));
     addPlantOptions(parser);
     parser.addOptions({
-        {QStringLiteral("force"), QStringLiteral("Replace an existing plant (its data is lost).")},
-        {QStringLiteral("demo"), QStringLiteral("Load the demo plant after creating it.")},
-        {QStringLiteral("if-missing"), QStringLiteral("With init: do nothing when the plant exists.")},
-        {QStringLiteral("station"), QStringLiteral("Station name the demo is made for (default: this machine's)."),
-         QStringLiteral("name")},
+        { QStringLiteral("force"), QStringLiteral("Replace an existing plant (its data is lost).") },
+        { QStringLiteral("demo"), QStringLiteral("Load the demo plant after creating it.") },
+        { QStringLiteral("if-missing"), QStringLiteral("With init: do nothing when the plant exists.") },
+        { QStringLiteral("station"), QStringLiteral("Station name the demo is made for (default: this machine's)."),
+            QStringLiteral("name") },
+        { QStringLiteral("role"), QStringLiteral("With painel-role: the role korva-painel logs in as."),
+            QStringLiteral("name") },
     });
     parser.process(app);
 
     const QString command = parser.positionalArguments().value(0);
-    if (command != QLatin1String("init") && command != QLatin1String("demo") && command != QLatin1String("upgrade")) {
-        std::fprintf(stderr, "korva-db: say init, demo or upgrade (see --help).\n");
+    const QStringList commands { QStringLiteral("init"), QStringLiteral("demo"), QStringLiteral("upgrade"),
+        QStringLiteral("painel-role") };
+    if (!commands.contains(command)) {
+        std::fprintf(stderr, "korva-db: say init, demo, upgrade or painel-role (see --help).\n");
         return 1;
     }
 
@@ -68,12 +75,16 @@ int main(int argc, char *argv[])
         }
         if (command == QLatin1String("upgrade")) {
             const int steps = builder.upgrade();
-            std::printf(steps == 0 ? "A planta já está na versão %d.\n" : "Planta atualizada para a versão %d.\n",
+            std::printf(steps == 0 ? "A planta já está na versão %d do esquema.\n"
+                                   : "Planta atualizada para a versão %d do esquema.\n",
                 PlantBuilder::currentVersion());
         }
+        if (command == QLatin1String("painel-role"))
+            builder.grantPageRole(
+                parser.value(QStringLiteral("role")), qEnvironmentVariable("KORVA_PAINEL_DB_PASSWORD"));
         if (command == QLatin1String("demo") || parser.isSet(QStringLiteral("demo"))) {
-            const QString station = parser.isSet(QStringLiteral("station")) ? parser.value(QStringLiteral("station"))
-                                                                              : NomeEstacao();
+            const QString station
+                = parser.isSet(QStringLiteral("station")) ? parser.value(QStringLiteral("station")) : NomeEstacao();
             builder.loadDemo(station, config.user);
         }
         std::printf("Pronto: %s\n", qPrintable(config.describe()));

@@ -8,6 +8,7 @@
 #include "LeitorAsuan.h"
 #include "LeitorSerial.h"
 #include "LeitorServidorEsteira.h"
+#include "PastaBibliotecas.h"
 
 #include <QCoreApplication>
 
@@ -45,7 +46,7 @@ std::unique_ptr<LeitorCaixa> criarLeitorFornecedor(ExecucaoEstacao &execucao, Co
         return std::make_unique<LeitorServidorEsteira>(contexto, execucao.vEsteira);
     if (execucao.vEsteira == Fornecedor::Asuan)
         return std::make_unique<LeitorAsuan>(
-            contexto, QCoreApplication::applicationDirPath(), BibliotecaOPC::arquivoConfigurado());
+            contexto, pastaBibliotecas(BibliotecaOPC::arquivoConfigurado()), BibliotecaOPC::arquivoConfigurado());
     return std::make_unique<LeitorSemDispositivo>();
 }
 

@@ -107,7 +107,8 @@ private slots:
         QStringList passos;
         builder.setProgress([&](const QString &passo) { passos << passo; });
         QCOMPARE(builder.upgrade(), PlantBuilder::currentVersion());
-        QCOMPARE(passos.size(), PlantBuilder::currentVersion());
+        // Each schema step, then the routines replayed.
+        QCOMPARE(passos.size(), PlantBuilder::currentVersion() + 1);
         QCOMPARE(builder.version(), PlantBuilder::currentVersion());
         QCOMPARE(
             test::scalarOn(plant->db,

@@ -49,6 +49,7 @@ tree=$work/tree
 mkdir -p "$tree/scripts" "$tree/tools/sim/plc" "$tree/build/bin"
 cp "$source_dir/scripts/run-station.sh" "$source_dir/scripts/install-deps.sh" "$tree/scripts/"
 printf '#!/bin/sh\nexit 0\n' >"$tree/tools/sim/plc/install.sh"
+printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/npm-install.sh"
 printf '#!/bin/sh\necho "aliases written"\nexec sleep 60\n' >"$tree/tools/sim/demo-serial.sh"
 printf '#!/bin/sh\nexit 0\n' >"$tree/build/bin/korva-db"
 printf '#!/bin/sh\necho PRONTO\nexec sleep 60\n' >"$tree/build/bin/korva-sim-impressora"

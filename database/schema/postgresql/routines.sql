@@ -423,3 +423,41 @@ CREATE OR REPLACE VIEW korva.korva_session AS
 
 CREATE OR REPLACE VIEW korva.clausula_in AS
     SELECT chave, numero, data, caracter FROM korva.clausula_in_linhas WHERE sessao = korva.sessao_korva();
+
+-- ---------------------------------------------------------------------------------------------------------------
+-- The plant's page (korva-painel)
+-- ---------------------------------------------------------------------------------------------------------------
+
+-- The page listens on "korva_producao": every committed insert of box outcomes wakes it (one notice a
+-- transaction, sent when it commits; none for a transaction rolled back).
+CREATE OR REPLACE FUNCTION korva_pcp.avisar_producao_automatica() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_notify('korva_producao', '');
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER tr_producao_automatica_aviso
+    AFTER INSERT ON korva_pcp.producao_automatica
+    FOR EACH STATEMENT EXECUTE FUNCTION korva_pcp.avisar_producao_automatica();
+
+-- The page's role: logs in, reads only the tables the page shows, and every transaction it starts is read-only.
+-- Created when missing; a non-empty password replaces the role's. Runs with the caller's rights (a role that may
+-- create roles); names and password go through format() quoting.
+CREATE OR REPLACE FUNCTION korva.painel_papel_leitura(p_papel text, p_senha text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_papel) THEN
+        EXECUTE format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT', p_papel);
+    END IF;
+    IF coalesce(p_senha, '') <> '' THEN
+        EXECUTE format('ALTER ROLE %I PASSWORD %L', p_papel, p_senha);
+    END IF;
+    EXECUTE format('ALTER ROLE %I SET default_transaction_read_only = on', p_papel);
+    EXECUTE format('GRANT USAGE ON SCHEMA korva, korva_pcp, korva_ven TO %I', p_papel);
+    EXECUTE format('GRANT SELECT ON public.dual, korva_pcp.linha_producao, korva_pcp.producao_automatica,'
+                   ' korva_pcp.lote_entrada, korva_ven.produto TO %I', p_papel);
+END
+$$;
+REVOKE ALL ON FUNCTION korva.painel_papel_leitura(text, text) FROM PUBLIC;

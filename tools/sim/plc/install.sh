@@ -2,11 +2,5 @@
 # Installs the simulated PLC's node packages (node-opcua, pinned by package-lock.json) from the npm registry when they
 # are missing or the lock file changed since. Needs node and npm: scripts/install-deps.sh installs both.
 set -euo pipefail
-cd "$(dirname "$0")"
-
-stamp=node_modules/.korva-package-lock.json
-if [ -f "$stamp" ] && cmp -s package-lock.json "$stamp"; then
-    exit 0
-fi
-npm ci --no-audit --no-fund --loglevel=error
-cp package-lock.json "$stamp"
+here=$(dirname "$0")
+exec bash "$here/../../../scripts/npm-install.sh" "$here"
