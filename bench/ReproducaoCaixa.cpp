@@ -56,15 +56,6 @@ public:
             sqlite3_finalize(comando);
     }
 
-    double reproduzir(const ComandosCaixa &comandos) override
-    {
-        QElapsedTimer relogio;
-        relogio.start();
-        for (const ComandoGravado &comando : comandos)
-            executar(comando);
-        return double(relogio.nsecsElapsed()) / 1e6;
-    }
-
 private:
     void falhar(const QString &texto) const
     {
@@ -85,7 +76,7 @@ private:
         return comando;
     }
 
-    void executar(const ComandoGravado &gravado)
+    void executar(const ComandoGravado &gravado) override
     {
         sqlite3_stmt *comando = preparado(gravado.texto);
         for (int indice = 1, total = sqlite3_bind_parameter_count(comando); indice <= total; ++indice) {
@@ -136,15 +127,6 @@ public:
         : m_db(db)
     { }
 
-    double reproduzir(const ComandosCaixa &comandos) override
-    {
-        QElapsedTimer relogio;
-        relogio.start();
-        for (const ComandoGravado &comando : comandos)
-            executar(comando);
-        return double(relogio.nsecsElapsed()) / 1e6;
-    }
-
 private:
     struct Preparado
     {
@@ -174,7 +156,7 @@ private:
         return *m_preparados.insert(texto, novo);
     }
 
-    void executar(const ComandoGravado &gravado)
+    void executar(const ComandoGravado &gravado) override
     {
         if (gravado.valores.isEmpty()) {
             conferir(PQexec(m_db, gravado.texto.toUtf8().constData()), gravado.texto);
@@ -222,6 +204,15 @@ ComandosCaixa GravadorComandos::retirar()
 {
     const std::lock_guard trava(guarda);
     return std::exchange(gravados, {});
+}
+
+double Reproducao::reproduzir(const ComandosCaixa &comandos)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    for (const ComandoGravado &comando : comandos)
+        executar(comando);
+    return double(relogio.nsecsElapsed()) / 1e6;
 }
 
 std::unique_ptr<Reproducao> Reproducao::sobre(const QSqlDatabase &db)

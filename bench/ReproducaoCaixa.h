@@ -40,10 +40,13 @@ public:
     virtual ~Reproducao() = default;
     // Runs the statements in order, each result read to its end; the milliseconds it took. Throws std::runtime_error
     // with the engine's message when one fails.
-    virtual double reproduzir(const ComandosCaixa &comandos) = 0;
+    double reproduzir(const ComandosCaixa &comandos);
 
     // A replay on db's own engine connection (an open SQLite or PostgreSQL connection of the calling thread).
     static std::unique_ptr<Reproducao> sobre(const QSqlDatabase &db);
+
+protected:
+    virtual void executar(const ComandoGravado &comando) = 0;
 };
 
 // ":name" placeholders as libpq's "$n", in order of first use; quoted texts, quoted names and "::" casts untouched.

@@ -2,7 +2,8 @@
 // trip (the client's Read of one node) measured in the same run, then one ReadOPCItem, one WriteOPCItem, the 34
 // reads of one box (the ready flag, the 32 characters, the availability flag), and one box read the way the
 // station calls the library (every slot position of the 34 registered items, handle 0 where the slot has none).
-// Prints the median and the 95th percentile of each.
+// Then the same round trip and a connection's set-up under each security policy and mode beside None, and a box's
+// reads through the library on a SignAndEncrypt session. Prints the median and the 95th percentile of each.
 //
 //     bench_opc [rounds]     (default 300)
 
@@ -11,6 +12,7 @@
 #include "UaClient.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -58,12 +60,18 @@ int main(int argc, char **argv)
     }
     QTemporaryDir pasta;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pasta.path());
+    // The client's certificate folder of this run, trusting the PLC.
+    const std::string pki = pasta.filePath(QStringLiteral("pki")).toStdString();
+    qputenv("KORVA_OPC_PKI", QByteArray::fromStdString(pki));
     PlcSimulado plc;
+    plc.opcoes = QStringList { QStringLiteral("--seguranca") };
     BibliotecaOpc opc;
     if (!plc.iniciar()) {
         std::fprintf(stderr, "%s\n", qPrintable(plc.erro));
         return 1;
     }
+    if (QFile certificado(plc.certificado()); certificado.open(QIODevice::ReadOnly))
+        ua::CertificateStore(pki).trust(ua::crypto::Certificate::fromPemOrDer(certificado.readAll().toStdString()));
     if (const QString erro = opc.carregar(); !erro.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(erro));
         return 1;
@@ -122,5 +130,56 @@ int main(int argc, char **argv)
     });
     cliente.disconnect(prazo());
     opc.DisconnectOPC(conexao);
+
+    std::printf("\nsecured sessions beside None\n");
+    const std::pair<const char *, const char *> segurancas[]
+        = { { "None", "None" }, { "Basic256Sha256", "Sign" }, { "Basic256Sha256", "SignAndEncrypt" },
+              { "Aes128_Sha256_RsaOaep", "Sign" }, { "Aes128_Sha256_RsaOaep", "SignAndEncrypt" } };
+    for (const auto &[politica, modo] : segurancas) {
+        ua::ClientSettings ajustes;
+        ajustes.security.policy = ua::findSecurityPolicy(politica);
+        ajustes.security.mode = *ua::parseSecurityMode(modo);
+        ajustes.security.certificateFolder = pki;
+        ua::Client seguro(ajustes);
+        const std::string nome = std::string(politica) + " " + modo;
+        medir(("connection set-up, " + nome).c_str(), std::max(10, rodadas / 10), [&] {
+            try {
+                seguro.connect(plc.url().toStdString(), prazo());
+                seguro.disconnect(prazo());
+                return true;
+            } catch (const ua::Error &) {
+                return false;
+            }
+        });
+        seguro.connect(plc.url().toStdString(), prazo());
+        for (int i = 0; i < 200; ++i)
+            seguro.read({ { pronta } }, prazo());
+        medir(("OPC UA round trip, " + nome).c_str(), rodadas,
+            [&] { return ua::isGood(seguro.read({ { pronta } }, prazo()).front().status); });
+        seguro.disconnect(prazo());
+    }
+
+    {
+        QSettings estacao(
+            QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korva"), QStringLiteral("station"));
+        estacao.setValue(QStringLiteral("opcServers/Korva.Seguro.OPC"), plc.url());
+        estacao.setValue(QStringLiteral("opcServers/Korva.Seguro.OPC/policy"), QStringLiteral("Basic256Sha256"));
+        estacao.setValue(QStringLiteral("opcServers/Korva.Seguro.OPC/mode"), QStringLiteral("SignAndEncrypt"));
+    }
+    const int32_t segura = opc.ConnectOPC("", "Korva.Seguro.OPC", -1);
+    const int32_t grupoSeguro = opc.AddOPCGroup(segura, "", nullptr, nullptr);
+    std::vector<int32_t> itensSeguros;
+    for (const char *nome : { "Esteira.EstacaoDisponivel", "Esteira.LeituraPronta" })
+        itensSeguros.push_back(opc.AddOPCItem(segura, grupoSeguro, nome));
+    for (int i = 0; i < 32; ++i)
+        itensSeguros.push_back(
+            opc.AddOPCItem(segura, grupoSeguro, qPrintable(QStringLiteral("Esteira.Leitura[%1]").arg(i))));
+    medir("one box: 34 reads, Basic256Sha256 SignAndEncrypt", rodadas, [&] {
+        bool certo = segura > 0;
+        for (const int32_t item : itensSeguros)
+            certo = opc.ReadOPCItem(segura, grupoSeguro, item, &valor, nullptr, nullptr) == 1 && certo;
+        return certo;
+    });
+    opc.DisconnectOPC(segura);
     return 0;
 }

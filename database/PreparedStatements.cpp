@@ -160,9 +160,12 @@ void schemaChanged()
 
 bool changesSchema(const QString &statement)
 {
+    // Reads, writes and the control of a unit of work and its session (savepoints, SET LOCAL) change no statement's
+    // columns: a box's savepoint must not make every kept statement be prepared again.
     static const QStringList readsOrWrites { QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("INSERT"),
         QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("VALUES"), QStringLiteral("SHOW"),
-        QStringLiteral("EXPLAIN") };
+        QStringLiteral("EXPLAIN"), QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"), QStringLiteral("ROLLBACK"),
+        QStringLiteral("BEGIN"), QStringLiteral("COMMIT"), QStringLiteral("SET"), QStringLiteral("RESET") };
     qsizetype start = 0;
     while (start < statement.size() && (statement.at(start).isSpace() || statement.at(start) == QLatin1Char('(')))
         ++start;

@@ -36,7 +36,7 @@ ua::BuiltinType builtinTypeOf(const ua::DataValue &dataType, const ua::DataValue
 
 OpcConnection::OpcConnection(OpcSettings settings)
     : m_settings(std::move(settings))
-    , m_client(ua::ClientSettings { m_settings.channelLifetimeMs, 120000, "korva-opc", {} })
+    , m_client(m_settings.clientSettings(120000, "korva-opc"))
 { }
 
 OpcConnection::~OpcConnection() = default;
@@ -63,6 +63,8 @@ bool OpcConnection::connect()
 {
     m_lastAttempt = ua::Clock::now();
     try {
+        if (const std::string error = m_settings.firstError(); !error.empty())
+            throw ua::Error(ua::status::BadSecurityPolicyRejected, error);
         m_client.connect(m_settings.url, deadline());
         return true;
     } catch (const std::exception &error) {
@@ -87,6 +89,8 @@ void OpcConnection::reconnect(ua::Deadline deadline)
         throw ua::Error(ua::status::BadNotConnected, "lost, reconnecting at most once a second");
     m_lastAttempt = now;
     try {
+        if (const std::string error = m_settings.firstError(); !error.empty())
+            throw ua::Error(ua::status::BadSecurityPolicyRejected, error);
         m_client.connect(m_settings.url, deadline);
     } catch (const std::exception &error) {
         qCDebug(lcOpc, "cannot reconnect to %s: %s", m_settings.url.c_str(), error.what());

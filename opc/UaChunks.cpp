@@ -1,5 +1,7 @@
 #include "UaChunks.h"
 
+#include <algorithm>
+
 namespace korva::opc::ua {
 
 namespace {
@@ -25,6 +27,28 @@ MessageAssembler::MessageAssembler(const TransportLimits &limits)
     : m_limits(limits)
 { }
 
+void MessageAssembler::await(uint32_t requestId)
+{
+    if (std::find(m_awaited.begin(), m_awaited.end(), requestId) != m_awaited.end())
+        return;
+    if (m_awaited.size() >= kMaxAwaited)
+        forget(m_awaited.front());
+    m_awaited.push_back(requestId);
+}
+
+void MessageAssembler::forget(uint32_t requestId)
+{
+    m_awaited.erase(std::remove(m_awaited.begin(), m_awaited.end(), requestId), m_awaited.end());
+    if (auto found = m_partial.find(requestId); found != m_partial.end())
+        drop(found);
+}
+
+void MessageAssembler::drop(std::map<uint32_t, Partial>::iterator partial)
+{
+    m_partialBytes -= partial->second.message.body.size();
+    m_partial.erase(partial);
+}
+
 void MessageAssembler::append(std::string_view bytes)
 {
     if (m_offset > 0 && m_offset >= m_buffer.size() / 2) {
@@ -49,9 +73,9 @@ std::optional<Message> MessageAssembler::next()
             violation(status::BadTcpMessageTooLarge, "chunk larger than the receive buffer");
         if (pending() < size)
             return std::nullopt;
-        const std::string_view payload(m_buffer.data() + m_offset + kHeaderSize, size - kHeaderSize);
+        const std::string_view whole(m_buffer.data() + m_offset, size);
         m_offset += size;
-        if (auto message = chunk(type, kind, payload))
+        if (auto message = chunk(type, kind, whole))
             return message;
     }
     return std::nullopt;
@@ -68,8 +92,9 @@ void MessageAssembler::checkSequence(uint32_t sequenceNumber)
     m_lastSequence = sequenceNumber;
 }
 
-std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind, std::string_view payload)
+std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind, std::string_view whole)
 {
+    const std::string_view payload = whole.substr(kHeaderSize);
     if (type == "ACK" || type == "ERR") {
         if (kind != 'F')
             violation(status::BadTcpMessageTypeInvalid, "transport message in several chunks");
@@ -79,20 +104,30 @@ std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind,
         return message;
     }
 
-    Decoder d(payload);
-    const uint32_t channelId = d.uint32();
+    Decoder header(payload);
+    const uint32_t channelId = header.uint32();
     uint32_t tokenId = 0;
     if (type == "OPN") {
-        // Security None: the policy's name, no certificate, no thumbprint.
-        d.string();
-        d.byteString();
-        d.byteString();
+        const std::string policyUri = header.string();
+        const std::string senderCertificate = header.byteString();
+        const std::string receiverThumbprint = header.byteString();
+        if (m_security)
+            m_security->checkAsymmetricHeader(policyUri, senderCertificate, receiverThumbprint);
     } else {
-        tokenId = d.uint32();
+        tokenId = header.uint32();
     }
+    const size_t headerSize = kHeaderSize + header.position();
+    const std::string plain
+        = m_security ? m_security->open(type, tokenId, whole, headerSize) : std::string(whole.substr(headerSize));
+    Decoder d(plain);
     checkSequence(d.uint32());
     const uint32_t requestId = d.uint32();
     const std::string_view part = d.take(d.remaining());
+
+    if (kind != 'C' && kind != 'F' && kind != 'A')
+        violation(status::BadTcpMessageTypeInvalid, "unknown chunk kind");
+    if (std::find(m_awaited.begin(), m_awaited.end(), requestId) == m_awaited.end())
+        return std::nullopt; // nobody waits for it (a late answer to a request given up)
 
     auto found = m_partial.find(requestId);
     if (found == m_partial.end()) {
@@ -129,29 +164,36 @@ std::optional<Message> MessageAssembler::chunk(std::string_view type, char kind,
         partial.message.abortReason = abort.string();
         m_partialBytes -= partial.message.body.size();
         partial.message.body.clear();
-        Message message = std::move(partial.message);
-        m_partial.erase(found);
-        return message;
+        break;
     }
     default:
         violation(status::BadTcpMessageTypeInvalid, "unknown chunk kind");
     }
-    m_partialBytes -= partial.message.body.size();
     Message message = std::move(partial.message);
+    m_partialBytes -= message.body.size();
     m_partial.erase(found);
+    forget(requestId);
     return message;
 }
 
-std::vector<std::string> encodeChunks(std::string_view type, uint32_t channelId, std::string_view securityHeader,
+std::vector<std::string> encodeChunks(std::string_view type, uint32_t channelId, const ChannelSecurity &security,
     uint32_t &sequenceNumber, uint32_t requestId, std::string_view body, const TransportLimits &serverLimits)
 {
-    const size_t overhead = kHeaderSize + 4 + securityHeader.size() + 8;
+    std::string securityHeader;
+    if (type == "OPN") {
+        securityHeader = security.asymmetricHeader();
+    } else {
+        Encoder token;
+        token.uint32(security.tokenId());
+        securityHeader = std::move(token.bytes());
+    }
+    const size_t headerSize = kHeaderSize + 4 + securityHeader.size();
     const size_t chunkSize = serverLimits.receiveBufferSize ? serverLimits.receiveBufferSize : 8192;
-    if (chunkSize <= overhead)
+    const size_t maxPart = security.maxBodySize(type, chunkSize, headerSize);
+    if (maxPart == 0)
         throw Error(status::BadRequestTooLarge, "the server's buffer is too small");
-    const size_t maxPart = chunkSize - overhead;
     const size_t count = body.empty() ? 1 : (body.size() + maxPart - 1) / maxPart;
-    if ((serverLimits.maxMessageSize && body.size() + overhead > serverLimits.maxMessageSize)
+    if ((serverLimits.maxMessageSize && body.size() + headerSize + 8 > serverLimits.maxMessageSize)
         || (serverLimits.maxChunkCount && count > serverLimits.maxChunkCount))
         throw Error(status::BadRequestTooLarge, "request larger than the server accepts");
 
@@ -161,24 +203,15 @@ std::vector<std::string> encodeChunks(std::string_view type, uint32_t channelId,
         Encoder e;
         e.raw(type);
         e.byte(uint8_t(i + 1 == count ? 'F' : 'C'));
-        e.uint32(uint32_t(overhead + part.size()));
+        e.uint32(0); // the size, set by the security once it is known
         e.uint32(channelId);
         e.raw(securityHeader);
         e.uint32(sequenceNumber++);
         e.uint32(requestId);
         e.raw(part);
-        chunks.push_back(std::move(e.bytes()));
+        chunks.push_back(security.seal(type, std::move(e.bytes()), headerSize));
     }
     return chunks;
-}
-
-std::string asymmetricSecurityHeaderNone()
-{
-    Encoder e;
-    e.string(kSecurityPolicyNone);
-    e.nullByteString(); // sender certificate
-    e.nullByteString(); // receiver certificate thumbprint
-    return std::move(e.bytes());
 }
 
 } // namespace korva::opc::ua

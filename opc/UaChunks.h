@@ -2,10 +2,11 @@
 
 // The framing of opc.tcp: every message travels in chunks of at most the peer's buffer size, each with an 8-byte
 // header (type, chunk kind "F" final, "C" continued, "A" abort, size). Secure-channel messages carry the channel,
-// a security header and a sequence header before their part of the body. With security None nothing is signed or
-// encrypted.
+// a security header and a sequence header before their part of the body. The channel's security (UaSecurity) seals
+// each chunk sent and opens each chunk received; with security None nothing is signed or encrypted.
 
 #include "UaMessages.h"
+#include "UaSecurity.h"
 
 #include <deque>
 #include <map>
@@ -30,10 +31,22 @@ struct Message
 // Cuts the received byte stream into chunks and reassembles the messages. A chunk larger than the receive buffer,
 // a message larger than the limit or with more chunks than allowed, an unknown chunk type or a sequence number out
 // of order is an Error: the connection cannot be trusted after it.
+//
+// Only the answers to requests still awaited are kept: the chunks of any other request are checked and dropped, so
+// a server cannot make the client hold parts of messages nobody waits for. At most kMaxAwaited requests are awaited
+// at once; awaiting one more forgets the oldest.
 class MessageAssembler
 {
 public:
+    static constexpr size_t kMaxAwaited = 4;
+
     explicit MessageAssembler(const TransportLimits &limits = {});
+
+    // The channel's security, which opens every secure-channel chunk from now on; none: security None. Not owned.
+    void setSecurity(const ChannelSecurity *security) { m_security = security; }
+    // The answer to requestId is awaited from now until it is returned (whole or aborted) or forgotten.
+    void await(uint32_t requestId);
+    void forget(uint32_t requestId);
 
     void append(std::string_view bytes);
     // The next whole message, or nothing until more bytes arrive.
@@ -47,24 +60,24 @@ private:
         Message message;
         size_t chunks = 0;
     };
-    std::optional<Message> chunk(std::string_view type, char kind, std::string_view payload);
+    std::optional<Message> chunk(std::string_view type, char kind, std::string_view whole);
     void checkSequence(uint32_t sequenceNumber);
+    void drop(std::map<uint32_t, Partial>::iterator partial);
 
     TransportLimits m_limits;
+    const ChannelSecurity *m_security = nullptr;
     std::string m_buffer;
     size_t m_offset = 0;
     std::map<uint32_t, Partial> m_partial;
+    std::deque<uint32_t> m_awaited; // oldest first
     size_t m_partialBytes = 0;
     std::optional<uint32_t> m_lastSequence;
 };
 
-// Splits one service message into the chunks of a secure channel. securityHeader is the asymmetric header for
-// "OPN" and the token id for "MSG" and "CLO"; sequenceNumber is the channel's counter, advanced per chunk.
-// Error(BadRequestTooLarge) when the message exceeds the server's limits.
-std::vector<std::string> encodeChunks(std::string_view type, uint32_t channelId, std::string_view securityHeader,
+// Splits one service message into the chunks of a secure channel, each sealed by its security: the asymmetric
+// header for "OPN", the current token for "MSG" and "CLO". sequenceNumber is the channel's counter, advanced per
+// chunk. Error(BadRequestTooLarge) when the message exceeds the server's limits.
+std::vector<std::string> encodeChunks(std::string_view type, uint32_t channelId, const ChannelSecurity &security,
     uint32_t &sequenceNumber, uint32_t requestId, std::string_view body, const TransportLimits &serverLimits);
-
-// The asymmetric security header of "OPN" with security None.
-std::string asymmetricSecurityHeaderNone();
 
 } // namespace korva::opc::ua

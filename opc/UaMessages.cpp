@@ -53,7 +53,7 @@ EndpointDescription decodeEndpoint(Decoder &d)
     EndpointDescription endpoint;
     endpoint.endpointUrl = d.string();
     skipApplicationDescription(d);
-    d.byteString(); // server certificate
+    endpoint.serverCertificate = d.byteString();
     endpoint.securityMode = d.int32();
     endpoint.securityPolicyUri = d.string();
     const size_t tokens = d.arrayLength(20);
@@ -129,7 +129,7 @@ Response decodeBody(uint32_t encodingId, Decoder &d)
         r.tokenId = d.uint32();
         d.int64(); // created at
         r.revisedLifetime = d.uint32();
-        d.byteString(); // server nonce
+        r.serverNonce = d.byteString();
         return r;
     }
     case encoding::GetEndpointsResponse: {
@@ -144,16 +144,16 @@ Response decodeBody(uint32_t encodingId, Decoder &d)
         r.sessionId = d.nodeId();
         r.authenticationToken = d.nodeId();
         r.revisedSessionTimeout = d.float64();
-        d.byteString(); // server nonce
-        d.byteString(); // server certificate
+        r.serverNonce = d.byteString();
+        r.serverCertificate = d.byteString();
         r.serverEndpoints = decodeEndpoints(d);
         const size_t certificates = d.arrayLength(8);
         for (size_t i = 0; i < certificates; ++i) {
             d.byteString();
             d.byteString();
         }
-        d.string(); // server signature: algorithm
-        d.byteString(); // and signature
+        r.serverSignature.algorithm = d.string();
+        r.serverSignature.signature = d.byteString();
         r.maxRequestMessageSize = d.uint32();
         return r;
     }
@@ -237,13 +237,17 @@ TransportError decodeTransportError(std::string_view body)
     return error;
 }
 
-std::string encodeOpenSecureChannelRequest(const RequestHeader &header, bool renew, uint32_t lifetimeMs)
+std::string encodeOpenSecureChannelRequest(
+    const RequestHeader &header, bool renew, int32_t securityMode, std::string_view clientNonce, uint32_t lifetimeMs)
 {
     Encoder e = request(encoding::OpenSecureChannelRequest, header);
     e.uint32(0); // client protocol version
     e.int32(renew ? 1 : 0);
-    e.int32(kSecurityModeNone);
-    e.nullByteString(); // client nonce: none without security
+    e.int32(securityMode);
+    if (clientNonce.empty())
+        e.nullByteString(); // none without security
+    else
+        e.byteString(clientNonce);
     e.uint32(lifetimeMs);
     return std::move(e.bytes());
 }
@@ -262,12 +266,12 @@ std::string encodeGetEndpointsRequest(const RequestHeader &header, std::string_v
     return std::move(e.bytes());
 }
 
-std::string encodeCreateSessionRequest(const RequestHeader &header, std::string_view endpointUrl,
-    std::string_view sessionName, std::string_view clientNonce, double sessionTimeoutMs)
+std::string encodeCreateSessionRequest(const RequestHeader &header, const SessionClient &client,
+    std::string_view endpointUrl, std::string_view sessionName, std::string_view clientNonce, double sessionTimeoutMs)
 {
     Encoder e = request(encoding::CreateSessionRequest, header);
     // Client description.
-    e.string("urn:korva:opc-client");
+    e.string(client.applicationUri);
     e.string("urn:korva");
     e.localizedText({ {}, "Korva OPC client" });
     e.int32(1); // client
@@ -278,22 +282,39 @@ std::string encodeCreateSessionRequest(const RequestHeader &header, std::string_
     e.string(endpointUrl);
     e.string(sessionName);
     e.byteString(clientNonce);
-    e.nullByteString(); // client certificate
+    if (client.certificate.empty())
+        e.nullByteString();
+    else
+        e.byteString(client.certificate);
     e.float64(sessionTimeoutMs);
     e.uint32(0); // max response message size: the transport's limit holds
     return std::move(e.bytes());
 }
 
-std::string encodeActivateSessionRequest(const RequestHeader &header, std::string_view anonymousPolicyId)
+std::string encodeActivateSessionRequest(
+    const RequestHeader &header, const SignatureData &clientSignature, const UserIdentity &identity)
 {
+    const auto optional = [](Encoder &e, const std::string &text) {
+        if (text.empty())
+            e.nullString();
+        else
+            e.string(text);
+    };
     Encoder e = request(encoding::ActivateSessionRequest, header);
-    e.nullString(); // client signature: algorithm
-    e.nullByteString(); // and signature
+    optional(e, clientSignature.algorithm);
+    optional(e, clientSignature.signature);
     e.int32(0); // client software certificates
     e.int32(0); // locale ids
     Encoder token;
-    token.string(anonymousPolicyId);
-    e.extensionObject(encoding::AnonymousIdentityToken, token.bytes());
+    token.string(identity.policyId);
+    if (identity.userName.empty()) {
+        e.extensionObject(encoding::AnonymousIdentityToken, token.bytes());
+    } else {
+        token.string(identity.userName);
+        token.byteString(identity.password);
+        optional(token, identity.encryptionAlgorithm);
+        e.extensionObject(encoding::UserNameIdentityToken, token.bytes());
+    }
     e.nullString(); // user token signature: algorithm
     e.nullByteString(); // and signature
     return std::move(e.bytes());

@@ -12,6 +12,7 @@ namespace korva::opc::ua {
 // Binary encoding ids of the messages.
 namespace encoding {
 constexpr uint32_t AnonymousIdentityToken = 321;
+constexpr uint32_t UserNameIdentityToken = 324;
 constexpr uint32_t ServiceFault = 397;
 constexpr uint32_t GetEndpointsRequest = 428;
 constexpr uint32_t GetEndpointsResponse = 431;
@@ -37,6 +38,7 @@ constexpr uint32_t WriteResponse = 676;
 constexpr char kSecurityPolicyNone[] = "http://opcfoundation.org/UA/SecurityPolicy#None";
 constexpr int32_t kSecurityModeNone = 1;
 constexpr int32_t kUserTokenAnonymous = 0;
+constexpr int32_t kUserTokenUserName = 1;
 
 namespace attribute {
 constexpr uint32_t NodeClass = 2;
@@ -103,12 +105,33 @@ struct BrowseDescription
     uint32_t nodeClassMask = 0; // 0: every class
 };
 
-std::string encodeOpenSecureChannelRequest(const RequestHeader &header, bool renew, uint32_t lifetimeMs);
+std::string encodeOpenSecureChannelRequest(
+    const RequestHeader &header, bool renew, int32_t securityMode, std::string_view clientNonce, uint32_t lifetimeMs);
 std::string encodeCloseSecureChannelRequest(const RequestHeader &header);
 std::string encodeGetEndpointsRequest(const RequestHeader &header, std::string_view endpointUrl);
-std::string encodeCreateSessionRequest(const RequestHeader &header, std::string_view endpointUrl,
-    std::string_view sessionName, std::string_view clientNonce, double sessionTimeoutMs);
-std::string encodeActivateSessionRequest(const RequestHeader &header, std::string_view anonymousPolicyId);
+struct SessionClient
+{
+    std::string applicationUri;
+    std::string certificate; // DER; empty without security
+};
+std::string encodeCreateSessionRequest(const RequestHeader &header, const SessionClient &client,
+    std::string_view endpointUrl, std::string_view sessionName, std::string_view clientNonce, double sessionTimeoutMs);
+struct SignatureData
+{
+    std::string algorithm; // empty: none
+    std::string signature;
+};
+// The identity of a session: anonymous (no user name) or a user name with its password, encrypted as the token's
+// policy says (the algorithm's uri; empty when it travels as it is, inside an encrypted channel).
+struct UserIdentity
+{
+    std::string policyId;
+    std::string userName;
+    std::string password;
+    std::string encryptionAlgorithm;
+};
+std::string encodeActivateSessionRequest(
+    const RequestHeader &header, const SignatureData &clientSignature, const UserIdentity &identity);
 std::string encodeCloseSessionRequest(const RequestHeader &header);
 std::string encodeReadRequest(const RequestHeader &header, const std::vector<ReadValueId> &nodes);
 std::string encodeWriteRequest(const RequestHeader &header, const std::vector<WriteValue> &values);
@@ -128,6 +151,7 @@ struct UserTokenPolicy
 struct EndpointDescription
 {
     std::string endpointUrl;
+    std::string serverCertificate; // DER
     int32_t securityMode = 0;
     std::string securityPolicyUri;
     std::vector<UserTokenPolicy> userIdentityTokens;
@@ -158,6 +182,7 @@ struct OpenSecureChannelResponse
     uint32_t channelId = 0;
     uint32_t tokenId = 0;
     uint32_t revisedLifetime = 0; // ms
+    std::string serverNonce;
 };
 struct GetEndpointsResponse
 {
@@ -170,6 +195,9 @@ struct CreateSessionResponse
     NodeId sessionId;
     NodeId authenticationToken;
     double revisedSessionTimeout = 0;
+    std::string serverNonce;
+    std::string serverCertificate;
+    SignatureData serverSignature;
     std::vector<EndpointDescription> serverEndpoints;
     uint32_t maxRequestMessageSize = 0;
 };

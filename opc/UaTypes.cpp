@@ -38,6 +38,9 @@ constexpr StatusEntry kStatusNames[] = {
     { 0x80100000u, "BadTooManyOperations" },
     { 0x80120000u, "BadCertificateInvalid" },
     { 0x80130000u, "BadSecurityChecksFailed" },
+    { 0x80140000u, "BadCertificateTimeInvalid" },
+    { 0x80160000u, "BadCertificateHostNameInvalid" },
+    { 0x801A0000u, "BadCertificateUntrusted" },
     { 0x801F0000u, "BadUserAccessDenied" },
     { 0x80200000u, "BadIdentityTokenInvalid" },
     { 0x80210000u, "BadIdentityTokenRejected" },
@@ -158,6 +161,8 @@ std::optional<std::string> parseGuid(std::string_view text)
     for (const char c : text)
         if (c != '-')
             hex += c;
+    if (hex.size() != 32) // a dash in place of a digit
+        return std::nullopt;
     std::array<uint8_t, 16> b {};
     for (size_t i = 0; i < 16; ++i) {
         const int hi = hexValue(hex[2 * i]), lo = hexValue(hex[2 * i + 1]);

@@ -1,5 +1,6 @@
 // korva-opc: looks at a PLC the way the station does, for the plant's IT. Browse a server's items, read, write or
-// watch one, through the same OPC UA client, server names and item names as the station's OPC library.
+// watch one, through the same OPC UA client, server names, security and item names as the station's OPC library;
+// show the client's certificate, list, trust and remove server certificates.
 
 #include "OpcSettings.h"
 #include "OpcValues.h"
@@ -8,34 +9,49 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace korva::opc;
 using namespace std::chrono_literals;
 
 namespace {
 
-enum Exit { Ok = 0, Usage = 1, Unreachable = 2, ItemError = 3, ValueRefused = 4 };
+enum Exit { Ok = 0, Usage = 1, Unreachable = 2, ItemError = 3, ValueRefused = 4, NotFound = 5 };
 
 constexpr char kUsage[] = R"(usage: korva-opc [options] browse SERVER
        korva-opc [options] read SERVER ITEM
        korva-opc [options] write SERVER ITEM VALUE
        korva-opc [options] watch SERVER ITEM
+       korva-opc cert show                  the client's own certificate (made now if there is none)
+       korva-opc cert list                  the trusted and the rejected server certificates
+       korva-opc cert trust THUMBPRINT|FILE trust a rejected certificate, or one from a DER or PEM file
+       korva-opc cert remove THUMBPRINT     forget a trusted or rejected certificate
 
-SERVER  an opc.tcp://host:port address, or a server name of the station settings ([opcServers])
-ITEM    a node id (ns=2;s=Esteira.LeituraPronta) or a bare name in the default namespace
-VALUE   converted to the item's own type: "1" to an integer item is the number 1
+SERVER      an opc.tcp://host:port address, or a server name of the station settings ([opcServers])
+ITEM        a node id (ns=2;s=Esteira.LeituraPronta) or a bare name in the default namespace
+VALUE       converted to the item's own type: "1" to an integer item is the number 1
+THUMBPRINT  a certificate's SHA-1 thumbprint in hexadecimal (its first 8 digits or more), as messages name it
 
 options:
   --timeout MS     how long to wait for the server (default: the station settings, else 3000)
   --namespace N    the namespace of bare item names (default: the station settings, else 2)
+  --policy P       None, Basic256Sha256 or Aes128_Sha256_RsaOaep (default: the station settings, else None)
+  --mode M         None, Sign or SignAndEncrypt (default: the station settings, else None)
+  --user NAME      a session of that user (default: the station settings, else anonymous); the password comes from
+                   KORVA_OPC_PASSWORD, else from the station settings, else it is asked on the terminal
   --interval MS    watch: how often to read (default 200)
   --count N        watch: stop after N changes
   -v, --verbose    read: also the type, the quality and the time stamp
 
-exit codes: 0 done, 1 bad usage, 2 server unreachable, 3 unknown or unreadable item, 4 value refused
+certificates: in ~/.config/korva/opc (KORVA_OPC_PKI chooses another folder)
+exit codes: 0 done, 1 bad usage, 2 server unreachable or refused, 3 unknown or unreadable item, 4 value refused,
+            5 no such certificate
 )";
 
 std::atomic<bool> g_stop { false };
@@ -56,15 +72,45 @@ bool number(const char *text, long &out)
     return end && *end == '\0' && end != text;
 }
 
+// From the terminal, without echo.
+std::string askPassword(const std::string &user)
+{
+    std::fprintf(stderr, "password of %s: ", user.c_str());
+    termios saved {};
+    const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string password;
+    for (int c; (c = std::getchar()) != EOF && c != '\n';)
+        password += char(c);
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputc('\n', stderr);
+    return password;
+}
+
 std::optional<Options> parse(int argc, char **argv)
 {
     Options options;
     std::vector<std::string> words;
     long timeout = -1, ns = -1, interval = -1;
+    std::optional<std::string> policy, mode, user;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto take = [&](long &out) { return i + 1 < argc && number(argv[++i], out); };
-        if (arg == "--timeout") {
+        const auto text = [&](std::optional<std::string> &out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--policy" || arg == "--mode" || arg == "--user") {
+            if (!text(arg == "--policy" ? policy : arg == "--mode" ? mode : user))
+                return std::nullopt;
+        } else if (arg == "--timeout") {
             if (!take(timeout) || timeout <= 0)
                 return std::nullopt;
         } else if (arg == "--namespace") {
@@ -84,6 +130,15 @@ std::optional<Options> parse(int argc, char **argv)
             words.push_back(arg);
         }
     }
+    if (!words.empty() && words[0] == "cert") {
+        const bool one = words.size() == 2 && (words[1] == "show" || words[1] == "list");
+        const bool two = words.size() == 3 && (words[1] == "trust" || words[1] == "remove");
+        if (!one && !two)
+            return std::nullopt;
+        options.command = words[0] + " " + words[1];
+        options.item = two ? words[2] : "";
+        return options;
+    }
     const size_t needed = words.empty()             ? 0
         : words[0] == "browse"                      ? 2
         : words[0] == "read" || words[0] == "watch" ? 3
@@ -96,6 +151,21 @@ std::optional<Options> parse(int argc, char **argv)
     options.item = needed > 2 ? words[2] : "";
     options.value = needed > 3 ? words[3] : "";
     options.settings = opcSettings(options.server);
+    if (policy || mode || user) {
+        const ua::ClientSecurity current = options.settings.security;
+        options.settings.error.clear();
+        setSecurity(options.settings, policy.value_or(current.policy->name),
+            mode.value_or(ua::securityModeName(current.mode)), user.value_or(current.userName));
+        // The settings' password is that user's alone.
+        if (options.settings.security.userName != current.userName) {
+            options.settings.passwordError.clear();
+            if (!std::getenv("KORVA_OPC_PASSWORD"))
+                options.settings.security.password.clear();
+        }
+    }
+    if (!options.settings.security.userName.empty() && options.settings.security.password.empty()
+        && options.settings.passwordError.empty() && !std::getenv("KORVA_OPC_PASSWORD") && isatty(STDIN_FILENO))
+        options.settings.security.password = askPassword(options.settings.security.userName);
     if (timeout > 0)
         options.settings.timeout = std::chrono::milliseconds(timeout);
     if (ns >= 0)
@@ -121,6 +191,10 @@ int connect(ua::Client &client, const Options &options)
         complain("unknown server \"" + options.server
             + "\": give an opc.tcp://host:port address or a name of [opcServers] in the station settings");
         return Unreachable;
+    }
+    if (const std::string error = options.settings.firstError(); !error.empty()) {
+        complain(error);
+        return Usage;
     }
     try {
         client.connect(options.settings.url, deadline(options));
@@ -303,6 +377,75 @@ int watch(ua::Client &client, const Options &options)
     return Ok;
 }
 
+std::string day(int64_t seconds)
+{
+    char text[32];
+    const std::time_t t = std::time_t(seconds);
+    std::tm parts {};
+    gmtime_r(&t, &parts);
+    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+    return text;
+}
+
+void describe(const ua::crypto::Certificate &certificate)
+{
+    std::printf("%s  %s  valid %s to %s%s\n", certificate.thumbprintHex().c_str(), certificate.subject().c_str(),
+        day(certificate.notBefore()).c_str(), day(certificate.notAfter()).c_str(),
+        certificate.applicationUri().empty() ? "" : ("  " + certificate.applicationUri()).c_str());
+}
+
+std::optional<std::string> readFile(const std::string &name)
+{
+    std::FILE *file = std::fopen(name.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
+}
+
+int certificates(const Options &options)
+{
+    const ua::CertificateStore store;
+    try {
+        if (options.command == "cert show") {
+            const auto own = store.own();
+            describe(own.certificate);
+            std::printf("%s/own/certificate.der\n", store.folder().c_str());
+        } else if (options.command == "cert list") {
+            for (const char *kind : { "trusted", "rejected" }) {
+                const auto list = std::string(kind) == "trusted" ? store.trusted() : store.rejected();
+                std::printf("%s (%zu):\n", kind, list.size());
+                for (const auto &certificate : list)
+                    describe(certificate);
+            }
+        } else if (options.command == "cert trust") {
+            std::optional<ua::crypto::Certificate> certificate = store.findRejected(options.item);
+            if (!certificate) {
+                const auto bytes = readFile(options.item);
+                if (!bytes) {
+                    complain("no rejected certificate " + options.item + " and no such file (korva-opc cert list)");
+                    return NotFound;
+                }
+                certificate = ua::crypto::Certificate::fromPemOrDer(*bytes);
+            }
+            store.trust(*certificate);
+            std::printf("trusted: ");
+            describe(*certificate);
+        } else if (store.remove(options.item) == 0) {
+            complain("no certificate " + options.item + " (korva-opc cert list)");
+            return NotFound;
+        }
+    } catch (const ua::Error &error) {
+        complain(error.what());
+        return NotFound;
+    }
+    return Ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -314,8 +457,10 @@ int main(int argc, char **argv)
     }
     std::signal(SIGINT, [](int) { g_stop = true; });
     std::signal(SIGTERM, [](int) { g_stop = true; });
+    if (options->command.starts_with("cert "))
+        return certificates(*options);
 
-    ua::Client client(ua::ClientSettings { options->settings.channelLifetimeMs, 60000, "korva-opc tool", {} });
+    ua::Client client(options->settings.clientSettings(60000, "korva-opc tool"));
     if (const int failed = connect(client, *options))
         return failed;
     int result = Ok;

@@ -90,6 +90,8 @@ struct Opcoes
     bool criarPreEtiquetas = false;
     QString fifoLeitor;
     QString fifoPlc;
+    // The run's own PLC secured: "Basic256Sha256:SignAndEncrypt"; empty: security None.
+    QString segurancaPlc;
     QString estacao;
     FalhaLinha::Tipo falha = FalhaLinha::Nenhuma;
     qsizetype falhaApos = 0;
@@ -135,6 +137,9 @@ QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
     opcoes.criarPreEtiquetas = parser.isSet(QStringLiteral("criar-pre-etiquetas"));
     opcoes.fifoLeitor = parser.value(QStringLiteral("leitor-fifo"));
     opcoes.fifoPlc = parser.value(QStringLiteral("plc-fifo"));
+    opcoes.segurancaPlc = parser.value(QStringLiteral("plc-seguranca"));
+    if (!opcoes.segurancaPlc.isEmpty() && opcoes.segurancaPlc.count(QLatin1Char(':')) != 1)
+        return QStringLiteral("--plc-seguranca takes a policy and a mode: Basic256Sha256:SignAndEncrypt");
     opcoes.estacao = parser.value(QStringLiteral("estacao"));
     if (parser.isSet(QStringLiteral("falha"))) {
         opcoes.falha = FalhaLinha::deNome(parser.value(QStringLiteral("falha")));
@@ -203,7 +208,8 @@ bool prepararContexto(station::ContextoEstacao &contexto, const Opcoes &opcoes, 
 // The station reaches its PLC by the server name of its parameters; the run's own PLC takes that name in a copy of
 // the station settings that only this process reads, so the user's settings and a running demo stay as they are.
 // An error text when the name cannot be pointed there.
-QString apontarPlc(const QSqlRecord &producao, const QString &url, const QTemporaryDir &pasta)
+QString apontarPlc(const QSqlRecord &producao, const QString &url, const QTemporaryDir &pasta, const QString &seguranca,
+    const QString &certificado)
 {
     const QString servidor = producao.value(QStringLiteral("plc_tag_server")).toString().trimmed();
     if (servidor.isEmpty())
@@ -221,6 +227,19 @@ QString apontarPlc(const QSqlRecord &producao, const QString &url, const QTempor
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pasta.path());
     const auto ajustes = stationSettings();
     ajustes->setValue(QStringLiteral("opcServers/") + servidor, url);
+    if (!seguranca.isEmpty()) {
+        // The run's PLC is trusted in a certificate folder of the run's own; the client's certificate too is the
+        // run's.
+        const QString pki = pasta.filePath(QStringLiteral("pki"));
+        if (!QDir().mkpath(pki + QStringLiteral("/trusted"))
+            || !QFile::copy(certificado, pki + QStringLiteral("/trusted/plc.pem")))
+            return QStringLiteral("the run's PLC certificate %1 could not be trusted").arg(certificado);
+        qputenv("KORVA_OPC_PKI", QFile::encodeName(pki));
+        ajustes->setValue(QStringLiteral("opcServers/") + servidor + QStringLiteral("/policy"),
+            seguranca.section(QLatin1Char(':'), 0, 0));
+        ajustes->setValue(
+            QStringLiteral("opcServers/") + servidor + QStringLiteral("/mode"), seguranca.section(QLatin1Char(':'), 1));
+    }
     ajustes->sync();
     return ajustes->status() == QSettings::NoError ? QString()
                                                    : QStringLiteral("the run's station settings could not be written");
@@ -275,6 +294,11 @@ int main(int argc, char *argv[])
             QStringLiteral("An Asuan line: feed the running PLC the station's parameters name through this FIFO "
                            "(tools/sim/plc/demo-plc.sh) instead of a PLC of the run's own."),
             QStringLiteral("path") },
+        { QStringLiteral("plc-seguranca"),
+            QStringLiteral("An Asuan line: the run's own PLC offers secured endpoints only, and the station reaches "
+                           "it with this policy and mode (Basic256Sha256:SignAndEncrypt), trusting its certificate "
+                           "for the run only."),
+            QStringLiteral("policy:mode") },
         { QStringLiteral("criar-pre-etiquetas"),
             QStringLiteral("Add the free pre-labels the run lacks to the plant (copies of the line's last one).") },
     });
@@ -359,6 +383,9 @@ int main(int argc, char *argv[])
             asuan ? opcoes.fifoPlc : opcoes.fifoLeitor, caixas);
         if (asuan && opcoes.fifoPlc.isEmpty()) {
             std::fprintf(stderr, "korva-linha: starting the simulated PLC\n");
+            if (!opcoes.segurancaPlc.isEmpty())
+                alimentador->opcoesPlc
+                    = QStringList { QStringLiteral("--seguranca"), QStringLiteral("--somente-seguro") };
             if (pastaRodada.isValid())
                 alimentador->noticiasPlc = pastaRodada.filePath(QStringLiteral("plc.log"));
         }
@@ -369,7 +396,8 @@ int main(int argc, char *argv[])
         if (fornecedor == station::Fornecedor::Aplipack)
             porta = alimentador->porta();
         if (const QString url = alimentador->urlPlc(); !url.isEmpty()) {
-            if (const QString erro = apontarPlc(contexto->parametrosProducao.ler(), url, pastaRodada);
+            if (const QString erro = apontarPlc(contexto->parametrosProducao.ler(), url, pastaRodada,
+                    opcoes.segurancaPlc, alimentador->certificadoPlc());
                 !erro.isEmpty()) {
                 falhar(erro);
                 return Uso;

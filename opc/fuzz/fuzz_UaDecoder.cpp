@@ -38,6 +38,9 @@ void stream(uint8_t choice, std::string_view bytes)
     limits.maxMessageSize = 65536;
     limits.maxChunkCount = choice & 7; // 0: as many as the size allows
     ua::MessageAssembler assembler(limits);
+    // The seeds answer requests 1 to 3 and 9; any other is dropped unassembled.
+    for (const uint32_t requestId : { 1u, 2u, 3u, 9u })
+        assembler.await(requestId);
     // Delivered in pieces as a socket would: all at once, or in slices of 1 to 31 bytes.
     const size_t slice = (choice >> 3) ? (choice >> 3) : bytes.size();
     for (size_t at = 0; at < bytes.size(); at += slice) {

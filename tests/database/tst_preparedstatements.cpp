@@ -46,6 +46,13 @@ int preparadasNoServidor(const QSqlDatabase &db)
     return test::scalarOn(db, QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt();
 }
 
+// The server's prepared statements by name: a statement prepared again gets a new one.
+QString nomesNoServidor(const QSqlDatabase &db)
+{
+    return test::scalarOn(db, QStringLiteral("SELECT string_agg(name, ',' ORDER BY name) FROM pg_prepared_statements"))
+        .toString();
+}
+
 } // namespace
 
 class TstPreparedStatements : public QObject
@@ -102,6 +109,37 @@ private slots:
             QVERIFY(dobro.next());
             QCOMPARE(dobro.value(0).toInt(), 2 * vez);
         }
+    }
+
+    // Savepoints and session settings between two runs of a kept statement leave it kept: on PostgreSQL it is not
+    // prepared again (a box's savepoint once made every statement of the next box three round trips).
+    void transactionControlKeepsStatements_data() { test::addEngineRows(); }
+    void transactionControlKeepsStatements()
+    {
+        QFETCH(int, engine);
+        auto plant = test::createPlant(Engine(engine));
+        QVERIFY(plant);
+        inserir(plant->db, 1, QStringLiteral("B1"));
+        QCOMPARE(nomeDe(plant->db, 1), QStringLiteral("B1"));
+        const int guardadas = PreparedStatements::kept(plant->connectionName);
+        const bool postgres = plant->engine() == Engine::Postgres;
+        const QString noServidor = postgres ? nomesNoServidor(plant->db) : QString();
+        QStringList controle { QStringLiteral("SAVEPOINT tentativa"), QStringLiteral("ROLLBACK TO SAVEPOINT tentativa"),
+            QStringLiteral("RELEASE SAVEPOINT tentativa") };
+        if (postgres)
+            controle << QStringLiteral("SET LOCAL statement_timeout = 5000")
+                     << QStringLiteral("RESET statement_timeout");
+        QVERIFY(plant->db.transaction());
+        for (const QString &sql : std::as_const(controle)) {
+            Query q(plant->db);
+            q << sql;
+            q.exec();
+            QCOMPARE(nomeDe(plant->db, 1), QStringLiteral("B1"));
+        }
+        QVERIFY(plant->db.commit());
+        QCOMPARE(PreparedStatements::kept(plant->connectionName), guardadas);
+        if (postgres)
+            QCOMPARE(nomesNoServidor(plant->db), noServidor);
     }
 
     // Two live queries of one text, as in nested loops, each with its own statement and rows.

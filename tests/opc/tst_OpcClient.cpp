@@ -3,6 +3,7 @@
 // cannot show the fault: a text longer than a chunk, the secure channel's renewal.
 
 #include "BibliotecaOpc.h"
+#include "CanalRenovado.h"
 #include "OpcValues.h"
 #include "PlcSimulado.h"
 #include "UaClient.h"
@@ -401,20 +402,8 @@ private slots:
 
     void canalRenovadoAntesDeExpirar()
     {
-        // The shortest token lifetime node-opcua grants is 2.5 s: reads for 4.5 s need a renewal on the way.
-        ua::ClientSettings ajustes;
-        ajustes.channelLifetimeMs = 2500;
-        ua::Client client(ajustes);
-        client.connect(m_plc.url().toStdString(), prazo());
-        const auto fim = ua::Clock::now() + std::chrono::milliseconds(4500);
-        while (ua::Clock::now() < fim) {
-            const auto valores = client.read({ { ua::NodeId::fromString(2, "Diagnostico.Versao") } }, prazo());
-            QVERIFY(ua::isGood(valores.front().status));
-            QTest::qWait(250);
-        }
-        QVERIFY(client.connected());
-        QVERIFY(client.channelRenewals() >= 1);
-        client.disconnect(prazo());
+        const QString erro = lerAtravesDeUmaRenovacao({}, m_plc.url().toStdString());
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
     }
 
     // The reading thread reads while the GUI thread writes the handshake flags.

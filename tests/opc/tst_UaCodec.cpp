@@ -39,12 +39,12 @@ std::string respostaDeLeitura(const std::string &texto)
 // The chunks of a server's answer to request 9 on channel 5, in buffers of the given size.
 std::string emBlocos(const std::string &corpo, uint32_t tamanhoDoBloco, uint32_t sequencia = 100)
 {
-    ua::Encoder token;
-    token.uint32(1);
+    ua::ChannelSecurity semSeguranca;
+    semSeguranca.setToken(1, {});
     ua::TransportLimits limites;
     limites.receiveBufferSize = tamanhoDoBloco;
     std::string bytes;
-    for (const auto &bloco : ua::encodeChunks("MSG", 5, token.bytes(), sequencia, 9, corpo, limites))
+    for (const auto &bloco : ua::encodeChunks("MSG", 5, semSeguranca, sequencia, 9, corpo, limites))
         bytes += bloco;
     return bytes;
 }
@@ -96,6 +96,8 @@ private slots:
                                            << "";
         QTest::newRow("guid inválido") << "g=nope"
                                        << "";
+        QTest::newRow("guid com traços a mais") << "ns=1;g=09087e75-8e5e-499b-954f-087e75-8e5e-"
+                                                << "";
         QTest::newRow("vazio") << ""
                                << "";
     }
@@ -167,6 +169,7 @@ private slots:
         const std::string bytes = emBlocos(respostaDeLeitura(texto), 8192);
         QVERIFY(bytes.size() > 3 * 8192 / 2);
         ua::MessageAssembler montador;
+        montador.await(9);
         std::optional<ua::Message> mensagem;
         for (const char c : bytes) {
             QVERIFY(!mensagem);
@@ -199,6 +202,7 @@ private slots:
         aborto.raw(motivo.bytes());
         bytes += bloco("MSGA", uint32_t(8 + aborto.size()), aborto.bytes());
         ua::MessageAssembler montador;
+        montador.await(9);
         montador.append(bytes);
         const auto mensagem = montador.next();
         QVERIFY(mensagem && mensagem->aborted);
@@ -232,6 +236,7 @@ private slots:
         QFETCH(std::string, bytes);
         QFETCH(uint32_t, codigo);
         ua::MessageAssembler montador;
+        montador.await(9);
         montador.append(bytes);
         try {
             while (montador.next()) { }
@@ -248,8 +253,60 @@ private slots:
         limites.receiveBufferSize = 8192;
         limites.maxMessageSize = 16384;
         ua::MessageAssembler montador(limites);
+        montador.await(9);
         montador.append(emBlocos(respostaDeLeitura(std::string(20000, 'w')), 8192));
         QVERIFY_THROWS_EXCEPTION(ua::Error, montador.next());
+    }
+
+    // Parts of messages are kept only for the requests awaited, and only for the last few of them: a server that
+    // starts answers nobody waits for, or starts many, makes the client hold nothing more.
+    void soRespostasAguardadasSaoMontadas()
+    {
+        const std::string resposta = respostaDeLeitura(std::string(20000, 'v'));
+        std::string bytes;
+        uint32_t sequencia = 100;
+        // Answers to requests 1 to 8, each in chunks of 8 kB, all but their last chunk first.
+        std::vector<std::vector<std::string>> blocos;
+        ua::ChannelSecurity semSeguranca;
+        semSeguranca.setToken(1, {});
+        ua::TransportLimits limites;
+        limites.receiveBufferSize = 8192;
+        for (uint32_t pedido = 1; pedido <= 8; ++pedido)
+            blocos.push_back(ua::encodeChunks("MSG", 5, semSeguranca, sequencia, pedido, resposta, limites));
+        // The sequence numbers go in the order sent: renumber the chunks as they will travel.
+        std::vector<std::string> ordem;
+        for (size_t parte = 0; parte < blocos[0].size(); ++parte)
+            for (auto &pedido : blocos)
+                ordem.push_back(pedido[parte]);
+        uint32_t numero = 100;
+        for (auto &bloco : ordem) {
+            ua::Encoder n;
+            n.uint32(numero++);
+            bloco.replace(16, 4, n.bytes());
+            bytes += bloco;
+        }
+
+        ua::MessageAssembler montador;
+        for (uint32_t pedido = 1; pedido <= 8; ++pedido)
+            montador.await(pedido); // only the last four are kept
+        montador.await(6);
+        montador.forget(6);
+        montador.append(bytes);
+        std::vector<uint32_t> recebidas;
+        while (auto mensagem = montador.next()) {
+            QVERIFY(mensagem->body == resposta);
+            recebidas.push_back(mensagem->requestId);
+        }
+        QCOMPARE(recebidas, (std::vector<uint32_t> { 5, 7, 8 }));
+        QCOMPARE(montador.pending(), 0u);
+
+        // A request answered is awaited no more: the same answer again is dropped.
+        ua::MessageAssembler outro;
+        outro.await(9);
+        outro.append(emBlocos(resposta, 8192));
+        QVERIFY(outro.next());
+        outro.append(emBlocos(resposta, 8192, 103));
+        QVERIFY(!outro.next());
     }
 
     void respostaMalformadaERecusada_data()

@@ -146,6 +146,19 @@ private slots:
         // The PLC's tags are the demo station's parameters.
         duasCaixas(2, QStringLiteral("Asuan"), { QStringLiteral("--estacao"), QStringLiteral("ESTACAO-TESTE") });
     }
+
+    // The same line on a PLC that refuses sessions without security: the station reaches it signed and encrypted,
+    // its eleven OPC entry points unchanged, the security coming with the server's name.
+    void asuanSeguro()
+    {
+        if (const QString motivo = sim::PlcSimulado::semNode(); !motivo.isEmpty())
+            QSKIP(qPrintable(motivo));
+        plant = test::createPlant(db::Engine::Sqlite, true);
+        QVERIFY(plant);
+        duasCaixas(2, QStringLiteral("Asuan"),
+            { QStringLiteral("--estacao"), QStringLiteral("ESTACAO-TESTE"), QStringLiteral("--plc-seguranca"),
+                QStringLiteral("Aes128_Sha256_RsaOaep:SignAndEncrypt") });
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKorvaLinha)

@@ -101,6 +101,7 @@ bool AlimentadorLinha::iniciar()
         m_plc = std::make_unique<sim::PlcSimulado>();
         if (!noticiasPlc.isEmpty())
             m_plc->noticiasEm(noticiasPlc);
+        m_plc->opcoes = opcoesPlc;
         if (!m_plc->iniciar()) {
             m_erro = m_plc->erro;
             return false;
@@ -185,6 +186,11 @@ bool AlimentadorLinha::escreverFifo(const QByteArray &texto)
 QString AlimentadorLinha::urlPlc() const
 {
     return m_plc ? m_plc->url() : QString();
+}
+
+QString AlimentadorLinha::certificadoPlc() const
+{
+    return m_plc ? m_plc->certificado() : QString();
 }
 
 } // namespace korva::linha

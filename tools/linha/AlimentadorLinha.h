@@ -49,6 +49,10 @@ public:
     QString urlPlc() const;
     // Where the simulated PLC's notices go (default: this process' standard error); before iniciar().
     QString noticiasPlc;
+    // Options of the simulated PLC (korva-sim-plc.js: "--seguranca"...); before iniciar().
+    QStringList opcoesPlc;
+    // The certificate of the simulated PLC this feeder started with "--seguranca" (a PEM file), empty otherwise.
+    QString certificadoPlc() const;
     // Sends the next box; false when none is left.
     bool proxima();
     // A command for the simulated conveyor ("reiniciar 3000"); an empty one asks whether there is one.

@@ -63,7 +63,9 @@ bool PlcSimulado::iniciar()
     // A PLC outlives no test or run.
     m_processo.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_processo.start(node(),
-        { QDir(pasta).filePath(QStringLiteral("korva-sim-plc.js")), QStringLiteral("--port"), QStringLiteral("0") });
+        QStringList {
+            QDir(pasta).filePath(QStringLiteral("korva-sim-plc.js")), QStringLiteral("--port"), QStringLiteral("0") }
+            + opcoes);
     if (!m_processo.waitForStarted(10000)) {
         erro = QStringLiteral("node did not start: ") + m_processo.errorString();
         return false;
@@ -79,6 +81,8 @@ bool PlcSimulado::aguardarPronto(int milissegundos)
         for (qsizetype fim = m_saida.indexOf('\n'); fim >= 0; fim = m_saida.indexOf('\n')) {
             const QByteArray linha = m_saida.left(fim).trimmed();
             m_saida.remove(0, fim + 1);
+            if (linha.startsWith("CERTIFICADO "))
+                m_certificado = QString::fromLocal8Bit(linha.mid(12));
             if (linha.startsWith("PRONTO ")) {
                 m_porta = quint16(linha.mid(7).toUInt());
                 return true;

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace korva::sim {
 
@@ -20,6 +21,11 @@ public:
 
     // Where its notices go instead of this process' standard error (one line per box presented); before iniciar().
     void noticiasEm(const QString &arquivo);
+    // Options of korva-sim-plc.js ("--seguranca", "--usuario", "nome:senha", "--certificado-vencido"); before
+    // iniciar().
+    QStringList opcoes;
+    // With "--seguranca": the PLC's certificate (a PEM file), once it listens.
+    QString certificado() const { return m_certificado; }
     // Starts it and waits (bounded) until it listens. False, with the reason in erro, otherwise.
     bool iniciar();
     // Waits for it to listen again after "reinicia".
@@ -38,6 +44,7 @@ private:
     QString m_noticias;
     QByteArray m_saida;
     quint16 m_porta = 0;
+    QString m_certificado;
 };
 
 } // namespace korva::sim

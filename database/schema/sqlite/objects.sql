@@ -46,7 +46,8 @@ CREATE INDEX IF NOT EXISTS korva_pcp.ix_pre_etiqueta_id_alfa ON pre_etiqueta (id
 CREATE INDEX IF NOT EXISTS korva_pcp.ix_pre_etiqueta_lote ON pre_etiqueta (id_lote_separacao);
 CREATE INDEX IF NOT EXISTS korva_pcp.ix_producao_automatica_criacao ON producao_automatica (data_criacao);
 CREATE INDEX IF NOT EXISTS korva_pcp.ix_producao_automatica_pre_etq ON producao_automatica (id_pre_etiqueta);
-CREATE INDEX IF NOT EXISTS korva_pcp.ix_lote_entrada_item ON lote_entrada (id_item_tabela_pcp);
+-- Covers the item's produced count and weight that every box asks for, without reading the boxes' rows.
+CREATE INDEX IF NOT EXISTS korva_pcp.ix_lote_entrada_item_producao ON lote_entrada (id_item_tabela_pcp, producao, peso);
 CREATE INDEX IF NOT EXISTS korva_pcp.ix_lote_entrada_caixa ON lote_entrada (numero_caixa);
 CREATE INDEX IF NOT EXISTS korva_pcp.ix_lote_entrada_tabela_pcp ON lote_entrada (id_tabela_pcp);
 CREATE INDEX IF NOT EXISTS korva_pcp.ix_item_tabela_pcp_ordem ON item_tabela_pcp (id_tabela_pcp);

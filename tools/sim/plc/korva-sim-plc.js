@@ -1,6 +1,6 @@
 #!/usr/bin/env node
-// Simulated PLC of an "Asuan" conveyor: an OPC UA server (opc.tcp, security None, anonymous) with the tags the
-// station's parameters name, in namespace 2:
+// Simulated PLC of an "Asuan" conveyor: an OPC UA server (opc.tcp; security None and anonymous by default) with the
+// tags the station's parameters name, in namespace 2:
 //   Esteira.EstacaoDisponivel   Int16  the station writes 1 when it waits for a box, 0 while it processes one
 //   Esteira.LeituraPronta       Int16  the PLC sets 1 when a box reading is in the items; the station resets it
 //   Esteira.Leitura[0..31]      Int16  the reading, one character code per item (0 = no character)
@@ -15,7 +15,16 @@
 //   sair              end
 // Prints "PRONTO <port>" on standard output each time the server listens; everything else goes to standard error.
 //
-//   node korva-sim-plc.js [--port N] [--host 127.0.0.1]
+//   node korva-sim-plc.js [--port N] [--host 127.0.0.1] [--seguranca] [--usuario NOME:SENHA] [--certificado-vencido]
+//
+//   --seguranca            also the endpoints Basic256Sha256 and Aes128_Sha256_RsaOaep, each in Sign and
+//                          SignAndEncrypt, beside None; the PLC's own certificate is made at start (RSA 2048, for
+//                          the host and 127.0.0.1) in its temporary folder, and "CERTIFICADO <file.pem>" is printed
+//                          on standard output before the first "PRONTO"; client certificates are accepted unseen
+//   --usuario NOME:SENHA   sessions with that user name and password too (anonymous ones stay allowed)
+//   --somente-seguro       with --seguranca: no session without security (None stays for discovery only)
+//   --certificado-vencido  the PLC's certificate expired yesterday
+//   --chave BITS           the PLC's RSA key: 2048 (default), 3072 or 4096
 "use strict";
 
 const fs = require("fs");
@@ -54,6 +63,14 @@ function argument(name, fallback) {
 
 const host = argument("--host", "127.0.0.1");
 let port = Number(argument("--port", "0"));
+const secured = process.argv.includes("--seguranca");
+const expired = process.argv.includes("--certificado-vencido");
+const securedOnly = process.argv.includes("--somente-seguro");
+const keySize = Number(argument("--chave", "2048"));
+const userArgument = argument("--usuario", "");
+const user = userArgument ? { name: userArgument.split(":")[0], password: userArgument.split(":").slice(1).join(":") } : null;
+// Made once: a restart keeps the PLC's identity.
+let ownCertificate = null;
 
 function log(text) {
     process.stderr.write(`korva-sim-plc: ${text}\n`);
@@ -116,21 +133,64 @@ function present() {
     log(text ? `reading presented: ${text}` : "failed reading presented");
 }
 
+// The PLC's certificate, made with its certificate manager's key.
+async function makeCertificate(manager) {
+    await manager.initialize();
+    const file = path.join(home, "plc-certificate.pem");
+    const day = 24 * 3600 * 1000;
+    await manager.createSelfSignedCertificate({
+        subject: "/CN=korva-sim-plc/O=Korva",
+        applicationUri: `urn:${os.hostname()}:korva:sim-plc`,
+        dns: [os.hostname(), "localhost"],
+        ip: [host],
+        startDate: new Date(Date.now() - (expired ? 10 : 1) * day),
+        validity: expired ? 9 : 365,
+        outputFile: file,
+    });
+    return { certificateFile: file, privateKeyFile: manager.privateKey };
+}
+
 async function start() {
     resetTags();
     const pki = (name) =>
-        new OPCUACertificateManager({ rootFolder: path.join(home, name), automaticallyAcceptUnknownCertificate: true });
+        new OPCUACertificateManager({
+            rootFolder: path.join(home, name),
+            automaticallyAcceptUnknownCertificate: true,
+            keySize,
+        });
+    const serverPki = pki("pki");
+    if (secured && !ownCertificate) {
+        ownCertificate = await makeCertificate(serverPki);
+        process.stdout.write(`CERTIFICADO ${ownCertificate.certificateFile}\n`);
+    }
+    const security = secured
+        ? {
+              securityModes: (securedOnly ? [] : [MessageSecurityMode.None]).concat([
+                  MessageSecurityMode.Sign,
+                  MessageSecurityMode.SignAndEncrypt,
+              ]),
+              securityPolicies: (securedOnly ? [] : [SecurityPolicy.None]).concat([
+                  SecurityPolicy.Basic256Sha256,
+                  SecurityPolicy.Aes128_Sha256_RsaOaep,
+              ]),
+              certificateFile: ownCertificate.certificateFile,
+              privateKeyFile: ownCertificate.privateKeyFile,
+              serverInfo: { applicationUri: `urn:${os.hostname()}:korva:sim-plc` },
+          }
+        : { securityModes: [MessageSecurityMode.None], securityPolicies: [SecurityPolicy.None] };
     const candidate = new OPCUAServer({
         host,
         hostname: host,
         port,
         nodeset_filename: [nodesets.standard],
-        securityModes: [MessageSecurityMode.None],
-        securityPolicies: [SecurityPolicy.None],
+        ...security,
         allowAnonymous: true,
+        userManager: user
+            ? { isValidUser: (name, password) => name === user.name && password === user.password }
+            : undefined,
         maxConnectionsPerEndpoint: 50,
         serverCapabilities: { maxSessions: 50 },
-        serverCertificateManager: pki("pki"),
+        serverCertificateManager: serverPki,
         userCertificateManager: pki("user-pki"),
         buildInfo: { productName: "korva-sim-plc", manufacturerName: "Korva" },
     });
