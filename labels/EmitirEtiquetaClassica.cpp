@@ -8,6 +8,8 @@
 #include "ArquivoImpressao.h"
 #include "ColunasDados.h"
 #include "CommonRoutines.h"
+#include "EtiquetaEnviada.h"
+#include "LayoutEtiqueta.h"
 #include "LinhasEtiqueta.h"
 #include "MensagemEtiqueta.h"
 #include "ParametrosSql.h"
@@ -80,6 +82,17 @@ Renderizacao renderizar(
     return resultado;
 }
 
+// The density of the station's label printer; 8 dots per millimetre when its resolution cannot be read, as the
+// picture must never fail a label already printed.
+int dpmmDaEstacao(const QString &alias)
+{
+    try {
+        return dpmmDoCodigoResolucao(ResolucaoImpressora(alias));
+    } catch (const std::exception &) {
+        return 8;
+    }
+}
+
 } // namespace
 
 bool TGeraEtiquetaTesteira::EmitirClassico(const CabecalhoLayout &layout)
@@ -115,6 +128,8 @@ bool TGeraEtiquetaTesteira::EmitirClassico(const CabecalhoLayout &layout)
                     qCWarning(lcLabels).noquote() << "classic label not sent:" << messageOf(e);
                     impresso = false;
                 }
+                if (impresso && haOuvinteEtiqueta())
+                    avisarEtiquetaEnviada({ renderizacao.textoDireto, dpmmDaEstacao(alias()) });
             }
         }
     } catch (const std::exception &e) {

@@ -5,6 +5,7 @@
 
 #include "CommonRoutines.h"
 #include "Error.h"
+#include "EtiquetaEnviada.h"
 #include "LayoutEtiqueta.h"
 #include "ModeloZPL.h"
 #include "Query.h"
@@ -52,7 +53,9 @@ bool TParametrosEtiquetaList::ImprimirLayoutZPL(const QString &portaImpressora, 
     }
     dados.clear();
     for (const auto &colunas : std::as_const(linhas)) {
-        EnviarTextoPorta(PreencherModelo(modelo, colunas), portaImpressora);
+        const QString texto = PreencherModelo(modelo, colunas);
+        EnviarTextoPorta(texto, portaImpressora);
+        avisarEtiquetaEnviada({ texto, dpmmDoCodigoResolucao(codigo) });
         db::SetarDataUtilizacaoLayout(alias, idLayout);
     }
     return true;

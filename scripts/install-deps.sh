@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian 12's packages, everything the station needs to build, run and test, then the simulated
-# PLC's and the browser test's node packages from the npm registry (scripts/npm-install.sh).
+# PLC's, the browser test's and the label pictures' independent renderer's node packages from the npm registry
+# (scripts/npm-install.sh).
 # Idempotent: packages already present are skipped by apt.
 # Another package installation (unattended upgrades, a second terminal) may hold apt's locks: the script waits for
 # it, up to KORVA_APT_LOCK_WAIT seconds (default 600), rather than fail at once.
@@ -61,4 +62,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 root=$(dirname "$0")/..
-bash "$root/scripts/npm-install.sh" "$root/tools/sim/plc" "$root/tests/painel/navegador"
+bash "$root/scripts/npm-install.sh" "$root/tools/sim/plc" "$root/tests/painel/navegador" "$root/tests/zpl/referencia"

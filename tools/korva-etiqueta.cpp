@@ -15,6 +15,12 @@
 //   korva-etiqueta --layout 3 --porta /dev/usb/lp0 --valida --ordem 101 --lote 1 --produto 1 --pecas 3 --peso 20
 //       --validade 31/12/2030
 //
+// --imagem FILE.png|FILE.pdf draws the labels the job sends as the printer would print them, at the density of the
+// station's printer resolution: a PNG of the first, a PDF with a page per label at its true size. Without --porta
+// nothing is printed (the job writes to a file of its own):
+//
+//   korva-etiqueta --layout 1 --caixa 00001234007 --imagem etiqueta.png
+//
 // Labels and messages write numbers and dates as the module does (Brazilian). The printer text device (TSPRN, and
 // PRN for a classic layout) prints through the station's window and is not offered here.
 //
@@ -24,19 +30,27 @@
 #include "CommonRoutines.h"
 #include "Connection.h"
 #include "Error.h"
+#include "EtiquetaEnviada.h"
 #include "FormatoModulo.h"
 #include "MensagemEtiqueta.h"
 #include "PlantOptions.h"
 #include "PoolEtiquetas.h"
 #include "PortaImpressora.h"
 #include "Query.h"
+#include "RenderizadorZpl.h"
 #include "Session.h"
 #include "TGeraEtiquetaTesteira.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace korva;
 
@@ -59,11 +73,47 @@ QVariant itemDaOrdem(const QSqlDatabase &plant, qlonglong ordem, qlonglong produ
     return query.next() ? QVariant(query.value(0).toLongLong()) : QVariant();
 }
 
+// The picture's fonts need a GUI application; it is only made when a picture is asked for, on no display.
+std::unique_ptr<QCoreApplication> aplicacao(int &argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--imagem", 8) == 0) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QGuiApplication>(argc, argv);
+        }
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+// Draws the labels the job sent; false with the reason on standard error when the picture cannot be written.
+bool gravarImagem(const QList<labels::EtiquetaEnviada> &enviadas, const QString &arquivo)
+{
+    if (enviadas.isEmpty()) {
+        std::fprintf(stderr, "the job sent no ZPL label: no picture\n");
+        return false;
+    }
+    QByteArray zpl;
+    for (const labels::EtiquetaEnviada &e : enviadas)
+        zpl += e.texto.toUtf8();
+    const zpl::RenderizacaoZpl r = zpl::renderizarZpl(zpl, enviadas.first().dpmm);
+    for (const QString &desconhecido : r.desconhecidos)
+        std::fprintf(stderr, "not drawn, unknown command: %s\n", qPrintable(desconhecido));
+    for (const QString &aviso : r.avisos)
+        std::fprintf(stderr, "%s\n", qPrintable(aviso));
+    QString erro;
+    if (!zpl::gravarRenderizacao(r, arquivo, &erro)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(arquivo), qPrintable(erro));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = aplicacao(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korva-etiqueta"));
     labels::adotarFormatoModulo();
     QCommandLineParser parser;
@@ -86,7 +136,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption spool(QStringLiteral("spool"), QStringLiteral("Print as a spool job (no print lock)."));
     const QCommandLineOption valida(
         QStringLiteral("valida"), QStringLiteral("Validate each label before printing it."));
-    parser.addOptions({ layout, caixa, porta, quantidade, linha, idioma, empresa, spool, valida });
+    const QCommandLineOption imagem(QStringLiteral("imagem"),
+        QStringLiteral("Draw the labels sent into a PNG (the first) or a PDF (all, true size); no printer needed."),
+        QStringLiteral("file"));
+    parser.addOptions({ layout, caixa, porta, quantidade, linha, idioma, empresa, spool, valida, imagem });
     const QCommandLineOption registrar(QStringLiteral("registrar"), QStringLiteral("Register each labelled box."));
     const QCommandLineOption produto(QStringLiteral("produto"),
         QStringLiteral("Product (sequencial_produto) of the box; its code is read from the plant."),
@@ -116,12 +169,13 @@ int main(int argc, char *argv[])
         QStringLiteral("motivo"), QStringLiteral("Reason of the second copy."), QStringLiteral("id"));
     parser.addOptions({ registrar, produto, peso, pecas, prateleira, loteAbate, segundaVia, motivo, ordem, item, lote,
         validade, producao });
-    parser.process(app);
-    if (!parser.isSet(layout) || !parser.isSet(porta)) {
-        std::fprintf(stderr, "give --layout ID and --porta PORT (see --help)\n");
+    parser.process(*app);
+    if (!parser.isSet(layout) || (!parser.isSet(porta) && !parser.isSet(imagem))) {
+        std::fprintf(stderr, "give --layout ID and --porta PORT or --imagem FILE (see --help)\n");
         return 2;
     }
-    if (labels::InterpretarPorta(parser.value(porta), true).tipo == labels::TipoPorta::DispositivoTexto) {
+    if (parser.isSet(porta)
+        && labels::InterpretarPorta(parser.value(porta), true).tipo == labels::TipoPorta::DispositivoTexto) {
         std::fprintf(stderr,
             "--porta %s prints through the station's window: give a port, device, host:port or GENERIC\n",
             qPrintable(parser.value(porta)));
@@ -140,6 +194,16 @@ int main(int argc, char *argv[])
         if (!mensagem.detalhe.isEmpty())
             std::fprintf(stderr, "  %s\n", qPrintable(mensagem.detalhe));
     });
+    // Without a printer the job prints to a file of its own, gone at exit; the picture is drawn from what it sent.
+    QTemporaryDir semImpressora;
+    QMutex travaEnviadas;
+    QList<labels::EtiquetaEnviada> enviadas;
+    if (parser.isSet(imagem))
+        labels::instalarOuvinteEtiqueta([&](const labels::EtiquetaEnviada &e) {
+            QMutexLocker trava(&travaEnviadas);
+            enviadas.append(e);
+        });
+    const auto semOuvinte = qScopeGuard([] { labels::instalarOuvinteEtiqueta({}); });
     try {
         const db::PlantConfig config = db::plantConfigFrom(parser);
         QSqlDatabase plant = db::openPlant(config, QStringLiteral("korva-etiqueta"));
@@ -150,7 +214,8 @@ int main(int argc, char *argv[])
         etq.imprimeTesteira = true;
         etq.idLayoutImpressao = parser.value(layout).toDouble();
         etq.numeroCaixa = parser.value(caixa);
-        etq.portaImpressora = parser.value(porta);
+        etq.portaImpressora
+            = parser.isSet(porta) ? parser.value(porta) : semImpressora.filePath(QStringLiteral("etiqueta.prn"));
         etq.qtdEtiquetas = parser.value(quantidade).toInt();
         etq.idLinhaProducao = parser.value(linha).toDouble();
         etq.idIdioma = parser.value(idioma).toDouble();
@@ -210,7 +275,10 @@ int main(int argc, char *argv[])
         db::Aliases::release(db::DataBase);
         if (!resultado.falha.isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(resultado.falha));
-        return resultado.etiquetaImpressa ? 0 : 1;
+        if (!resultado.etiquetaImpressa)
+            return 1;
+        QMutexLocker trava(&travaEnviadas);
+        return parser.isSet(imagem) && !gravarImagem(enviadas, parser.value(imagem)) ? 1 : 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", qPrintable(messageOf(e)));
         return 1;

@@ -297,6 +297,10 @@
         <translation>Box already used</translation>
     </message>
     <message>
+        <source>Última etiqueta</source>
+        <translation>Last label</translation>
+    </message>
+    <message>
         <source>Monitorar</source>
         <translation>Monitor</translation>
     </message>
@@ -496,6 +500,13 @@
     <message>
         <source>Mensagem</source>
         <translation>Message</translation>
+    </message>
+</context>
+<context>
+    <name>korva::station::QuadroEtiqueta</name>
+    <message>
+        <source>Última etiqueta: %1 x %2 mm</source>
+        <translation>Last label: %1 x %2 mm</translation>
     </message>
 </context>
 <context>

@@ -297,6 +297,10 @@
         <translation>Caja ya utilizada</translation>
     </message>
     <message>
+        <source>Última etiqueta</source>
+        <translation>Última etiqueta</translation>
+    </message>
+    <message>
         <source>Monitorar</source>
         <translation>Monitorear</translation>
     </message>
@@ -496,6 +500,13 @@
     <message>
         <source>Mensagem</source>
         <translation>Mensaje</translation>
+    </message>
+</context>
+<context>
+    <name>korva::station::QuadroEtiqueta</name>
+    <message>
+        <source>Última etiqueta: %1 x %2 mm</source>
+        <translation>Última etiqueta: %1 x %2 mm</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "Espera.h"
 #include "ExceptionGuard.h"
 #include "Fornecedor.h"
+#include "StationSettings.h"
 #include "TF_Preview.h"
 #include "TextosGrade.h"
 
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -118,6 +120,7 @@ void TF_ProducaoAutomatizada::traduzir()
     m_legendaErrosGerais->setText(tr("Erros gerais"));
     m_legendaCaixaUtilizada->setText(tr("Caixa já utilizada"));
     cbMonitorar->setText(tr("Monitorar"));
+    cbUltimaEtiqueta->setText(tr("Última etiqueta"));
     emit MainTable->headerDataChanged(Qt::Horizontal, 0, ModeloProducao::QuantidadeColunas - 1);
 }
 
@@ -215,6 +218,9 @@ void TF_ProducaoAutomatizada::montarControles()
     barra->addWidget(m_legendaCaixaUtilizada);
     barra->addStretch(1);
     barra->addWidget(cbMonitorar);
+    cbUltimaEtiqueta = new QCheckBox(this);
+    cbUltimaEtiqueta->setObjectName(QStringLiteral("cbUltimaEtiqueta"));
+    barra->addWidget(cbUltimaEtiqueta);
 
     MainTable = new ModeloProducao(this);
     cxGrid1DBTableView1 = new QTableView(this);
@@ -245,8 +251,32 @@ void TF_ProducaoAutomatizada::montarControles()
     layout->addLayout(topo);
     layout->addWidget(edtprogresso);
     layout->addLayout(barra);
-    layout->addWidget(cxGrid1DBTableView1, 1);
+    imgUltimaEtiqueta = new korva::station::QuadroEtiqueta(this);
+    imgUltimaEtiqueta->setObjectName(QStringLiteral("imgUltimaEtiqueta"));
+    m_divisor = new QSplitter(Qt::Horizontal, this);
+    m_divisor->addWidget(cxGrid1DBTableView1);
+    m_divisor->addWidget(imgUltimaEtiqueta);
+    m_divisor->setStretchFactor(0, 3);
+    m_divisor->setStretchFactor(1, 1);
+    m_divisor->setCollapsible(0, false);
+    layout->addWidget(m_divisor, 1);
     layout->addWidget(pnlLog);
+
+    // The picture is drawn off the label job and the reading thread; the window only shows it.
+    m_ultimaEtiqueta = new korva::station::UltimaEtiqueta(this);
+    connect(m_ultimaEtiqueta, &korva::station::UltimaEtiqueta::desenhada, imgUltimaEtiqueta,
+        &korva::station::QuadroEtiqueta::mostrar);
+    m_ultimaEtiqueta->ouvirEtiquetas();
+    const bool mostrarEtiqueta
+        = korva::stationSettings()->value(QStringLiteral("janela/ultimaEtiqueta"), true).toBool();
+    cbUltimaEtiqueta->setChecked(mostrarEtiqueta);
+    imgUltimaEtiqueta->setVisible(mostrarEtiqueta);
+    connect(cbUltimaEtiqueta, &QCheckBox::toggled, this, [this](bool marcado) {
+        guard(this, [this, marcado] {
+            imgUltimaEtiqueta->setVisible(marcado);
+            korva::stationSettings()->setValue(QStringLiteral("janela/ultimaEtiqueta"), marcado);
+        });
+    });
 
     TimerThread = new QTimer(this);
     TimerThread->setObjectName(QStringLiteral("TimerThread"));

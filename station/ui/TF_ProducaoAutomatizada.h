@@ -2,8 +2,10 @@
 
 #include "ContextoEstacao.h"
 #include "ModeloProducao.h"
+#include "QuadroEtiqueta.h"
 #include "RelatorioTabelaErros.h"
 #include "TThreadLeitura.h"
+#include "UltimaEtiqueta.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -21,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QTimer;
 class QToolButton;
@@ -71,6 +74,9 @@ public:
     QPlainTextEdit *mmMonitorar = nullptr;
     QTimer *TimerThread = nullptr;
     korva::station::ModeloProducao *MainTable = nullptr;
+    // The last label's picture beside the grid; the operator hides it (remembered in station.ini).
+    QCheckBox *cbUltimaEtiqueta = nullptr;
+    korva::station::QuadroEtiqueta *imgUltimaEtiqueta = nullptr;
     korva::station::RelatorioTabelaErros ppRListError;
 
 public slots:
@@ -120,4 +126,6 @@ private:
     QLabel *m_rotuloEstacao = nullptr;
     QLabel *m_legendaErrosGerais = nullptr;
     QLabel *m_legendaCaixaUtilizada = nullptr;
+    QSplitter *m_divisor = nullptr;
+    korva::station::UltimaEtiqueta *m_ultimaEtiqueta = nullptr;
 };

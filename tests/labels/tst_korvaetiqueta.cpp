@@ -1,5 +1,6 @@
 // korva-etiqueta on the demo plant of each engine, as plant IT runs it: the demo's classic layout printed at the
-// simulated network printer and, through GENERIC, as a raw job on a print queue; the same text both ways.
+// simulated network printer (which keeps the job's picture beside it) and, through GENERIC, as a raw job on a print
+// queue; the same text both ways; and the label's picture without a printer (--imagem).
 
 #include "DispositivosDeTeste.h"
 #include "EtiquetasTeste.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 
@@ -105,6 +107,31 @@ private slots:
         QFile impresso(job);
         QVERIFY(impresso.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(impresso.readAll()), QString::fromUtf8(esperado()));
+        const QImage retrato(QDir(trabalhos).filePath(QStringLiteral("trabalho-0001.png")));
+        QCOMPARE(retrato.size(), QSize(800, 600));
+    }
+
+    void pictureWithoutAPrinter()
+    {
+        const QString png = pasta.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
+        const QString pdf = pasta.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf"));
+        QString saida;
+        const QStringList job { QStringLiteral("--layout"), QStringLiteral("3"), QStringLiteral("--caixa"),
+            QStringLiteral("10001"), QStringLiteral("--imagem") };
+        QVERIFY2(etiqueta(job + QStringList { png }, saida) == 0, qPrintable(saida));
+        const QImage retrato(png);
+        QCOMPARE(retrato.size(), QSize(800, 600));
+        // The barcode's bars are where the layout puts them: ^FO30,320, 120 dots high.
+        QCOMPARE(qGray(retrato.pixel(31, 380)), 0);
+        QCOMPARE(qGray(retrato.pixel(25, 380)), 255);
+        QVERIFY2(etiqueta(job + QStringList { pdf }, saida) == 0, qPrintable(saida));
+        QFile documento(pdf);
+        QVERIFY(documento.open(QIODevice::ReadOnly));
+        const QByteArray bytes = documento.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QCOMPARE(bytes.count("/MediaBox"), 1);
+        QVERIFY(etiqueta(job + QStringList { QStringLiteral("/sem/pasta/x.png") }, saida) != 0);
+        QVERIFY2(saida.contains(QLatin1String("/sem/pasta/x.png")), qPrintable(saida));
     }
 
     void demoClassicLayoutOnAPrintQueue()

@@ -1,10 +1,11 @@
 // The station window offscreen over a real plant: its states, F10, the grid and its colours, the Asuan restart,
-// the error table, and closing it while its thread still works.
+// the error table, the last label's picture, and closing it while its thread still works.
 
 #include "CatalogoErros.h"
 #include "ConsultasEstacao.h"
 #include "Error.h"
 #include "EstacaoTeste.h"
+#include "EtiquetaEnviada.h"
 #include "ExceptionGuard.h"
 #include "ProducaoAutomatica.h"
 #include "TF_Preview.h"
@@ -24,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <thread>
 
 using namespace korva;
 using namespace korva::station;
@@ -375,6 +378,39 @@ private slots:
         QVERIFY2(formato.match(primeira).hasMatch(), qPrintable(primeira));
         QTest::mouseClick(janela.btnInicio, Qt::LeftButton);
         QVERIFY(janela.mmMonitorar->toPlainText().endsWith(QStringLiteral(": Finalizando Processo")));
+    }
+
+    // The last label sent, whatever thread sent it, drawn off that thread and shown beside the grid; hiding the
+    // panel is remembered for the next window; the window gone, a label sent reaches nothing.
+    void ultimaEtiqueta()
+    {
+        Bancada bancada;
+        QVERIFY(bancada.montar(db::Engine::Sqlite));
+        TF_ProducaoAutomatizada &janela = *bancada.janela;
+        QVERIFY(janela.cbUltimaEtiqueta->isChecked());
+        QVERIFY(janela.imgUltimaEtiqueta->isVisible());
+        QVERIFY(janela.imgUltimaEtiqueta->imagem().isNull());
+        std::thread trabalho([] {
+            for (int largura : { 400, 1200 })
+                labels::avisarEtiquetaEnviada(
+                    { QStringLiteral("^XA^PW%1^LL300^FO10,10^GB100,100,100^FS^XZ").arg(largura), 12 });
+        });
+        trabalho.join();
+        // Only the newest label counts: the last picture shown is the 1200-dot one, at 12 dots per millimetre.
+        QTRY_COMPARE_WITH_TIMEOUT(janela.imgUltimaEtiqueta->imagem().width(), 1200, espera);
+        QCOMPARE(janela.imgUltimaEtiqueta->imagem().dotsPerMeterX(), 12000);
+        QCOMPARE(qGray(janela.imgUltimaEtiqueta->imagem().pixel(50, 50)), 0);
+
+        QTest::mouseClick(janela.cbUltimaEtiqueta, Qt::LeftButton);
+        QVERIFY(!janela.imgUltimaEtiqueta->isVisible());
+        bancada.janela.reset();
+        labels::avisarEtiquetaEnviada({ QStringLiteral("^XA^XZ"), 8 }); // no window listens any more
+        TF_ProducaoAutomatizada outra;
+        outra.show();
+        QVERIFY(!outra.cbUltimaEtiqueta->isChecked());
+        QVERIFY(!outra.imgUltimaEtiqueta->isVisible());
+        QTest::mouseClick(outra.cbUltimaEtiqueta, Qt::LeftButton);
+        QVERIFY(outra.imgUltimaEtiqueta->isVisible());
     }
 
     // Closing the window while its thread is inside a box: the box is still recorded, the thread ends and frees

@@ -4,13 +4,17 @@
 // reading, as a printer out of paper), "mudo" (answer nothing at all, not even a connection, as a printer whose
 // network has gone silent), "fechar N" (drop a job's connection after N bytes), "sair"; --modo starts it in one of
 // those states.
-// Prints "PRONTO <port>" once listening and "TRABALHO <n> <bytes> <file>" for each job kept.
+// Prints "PRONTO <port>" once listening and "TRABALHO <n> <bytes> <file>" for each job kept. Beside each ZPL job it
+// keeps the job's picture, the first label as the printer would print it at its density (--dpmm): trabalho-0001.png
+// is there before trabalho-0001.prn.
 
+#include "RenderizadorZpl.h"
 #include "SaidaDispositivo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -32,6 +36,7 @@ struct Impressora
     Modo modo = Modo::Normal;
     qint64 limite = 0;
     int trabalhos = 0;
+    int dpmm = 8;
 
     bool escutar() { return servidor.listen(endereco, porta) && (porta = servidor.serverPort()) != 0; }
 
@@ -63,10 +68,23 @@ struct Impressora
         servidor.setListenBacklogSize(50);
     }
 
+    void desenhar(const QByteArray &dados, const QString &arquivo)
+    {
+        if (!dados.contains("^XA") && !dados.contains("^xa"))
+            return;
+        const korva::zpl::RenderizacaoZpl r = korva::zpl::renderizarZpl(dados, dpmm);
+        for (const QString &desconhecido : r.desconhecidos)
+            std::fprintf(stderr, "%s: not drawn, unknown command %s\n", qPrintable(arquivo), qPrintable(desconhecido));
+        QString erro;
+        if (!korva::zpl::gravarRenderizacao(r, arquivo, &erro))
+            std::fprintf(stderr, "no picture in %s: %s\n", qPrintable(arquivo), qPrintable(erro));
+    }
+
     void guardar(const QByteArray &dados)
     {
-        const QString arquivo
-            = pasta.filePath(QStringLiteral("trabalho-%1.prn").arg(++trabalhos, 4, 10, QLatin1Char('0')));
+        const QString nome = QStringLiteral("trabalho-%1").arg(++trabalhos, 4, 10, QLatin1Char('0'));
+        desenhar(dados, pasta.filePath(nome + QStringLiteral(".png")));
+        const QString arquivo = pasta.filePath(nome + QStringLiteral(".prn"));
         QSaveFile saida(arquivo);
         if (!saida.open(QIODevice::WriteOnly) || saida.write(dados) != dados.size() || !saida.commit()) {
             std::fprintf(stderr, "cannot keep job in %s\n", qPrintable(arquivo));
@@ -112,7 +130,10 @@ struct Impressora
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The job pictures' fonts need a GUI application, which needs no display here.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korva-sim-impressora"));
 
     QCommandLineParser parser;
@@ -127,13 +148,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption modo(QStringLiteral("modo"),
         QStringLiteral("How it starts: normal, recusar, travar, mudo or fechar=N (as the commands)."),
         QStringLiteral("mode"), QStringLiteral("normal"));
-    parser.addOptions({ tcp, host, pasta, modo });
+    const QCommandLineOption dpmm(QStringLiteral("dpmm"),
+        QStringLiteral("The printer's density for the job pictures: 8, 12 or 24 dots per millimetre."),
+        QStringLiteral("dots"), QStringLiteral("8"));
+    parser.addOptions({ tcp, host, pasta, modo, dpmm });
     parser.process(app);
 
     Impressora impressora;
     impressora.endereco = QHostAddress(parser.value(host));
     impressora.porta = quint16(parser.value(tcp).toUInt());
     impressora.pasta = QDir(parser.value(pasta));
+    impressora.dpmm = parser.value(dpmm).toInt();
+    if (impressora.dpmm != 8 && impressora.dpmm != 12 && impressora.dpmm != 24) {
+        std::fprintf(stderr, "--dpmm takes 8, 12 or 24\n");
+        return 2;
+    }
     if (!impressora.pasta.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(parser.value(pasta)));
         return 1;

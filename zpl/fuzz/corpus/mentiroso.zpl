@@ -1,0 +1,1 @@
+^XA^FO0,0^GFA,99999999,99999999,3,FFFFFF^FS^FO10,10^FB100,9999,0,J^FDa b c d e f g h i j k l m n o p^FS^XZ
