@@ -201,8 +201,9 @@ QString DadosPeso(const QString &ia, long double quilos)
     if (!ehPeso(ia))
         throw ErroGs1(ia, QStringLiteral("identificador de peso não suportado"));
     const int decimais = ia.back().digitValue();
-    if (!std::isfinite(double(quilos)) || quilos < 0)
-        throw ErroGs1(ia, QStringLiteral("peso %1 kg negativo").arg(pesoTexto(quilos, decimais)));
+    // GS1 would take six zeros; a box of no weight is a weight nobody gave.
+    if (!std::isfinite(double(quilos)) || quilos <= 0)
+        throw ErroGs1(ia, QStringLiteral("peso %1 kg não informado ou negativo").arg(pesoTexto(quilos, decimais)));
     const long double escalado = std::round(quilos * std::pow(10.0L, decimais));
     if (escalado > 999999.0L)
         throw ErroGs1(ia,

@@ -1,8 +1,10 @@
 #include "ParametrosGs1.h"
 
 #include "CommonRoutines.h"
+#include "Query.h"
 
 #include <QRegularExpression>
+#include <QSqlRecord>
 
 namespace korva::labels {
 
@@ -83,7 +85,43 @@ CaixaGs1 CaixaGs1DaEtiqueta(const TEtiqueta &e, const QList<PedidoGs1> &pedidos,
     const std::function<QVariant()> &lerEmpresa, const QString &alias)
 {
     CaixaGs1 caixa;
-    if (pede(pedidos, QStringLiteral("01"))) {
+    caixa.pesoLiquido = e.pesoLiquido;
+    caixa.pesoBruto = e.pesoBruto;
+    caixa.producao = e.dataProducao.date();
+    caixa.embalagem = e.dataImpressa.date();
+    caixa.validade = e.dataValidade.date();
+    // The plant's lot is a number; 0 is no lot.
+    caixa.lote = e.numeroLote > 0 ? QString::number(qint64(e.numeroLote)) : QString();
+    caixa.numeroCaixa = e.numeroCaixa.trimmed();
+    // Only the century window depends on it, 50 years wide: the station's clock does, without a round trip.
+    caixa.hoje = QDate::currentDate();
+
+    // A box already recorded (the station's, a reprint) is coded as recorded, as the layout's data SQL shows it; the
+    // gross weight is not recorded and stays the job's.
+    std::optional<QSqlRecord> gravada;
+    if (!caixa.numeroCaixa.isEmpty() && caixa.numeroCaixa.compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) != 0) {
+        db::Query consulta(alias);
+        consulta << "SELECT p.gtin, l.peso, l.data_producao, l.data_impressa, l.data_validade, pl.numero_lote"
+                 << "  FROM korva_pcp.lote_entrada l"
+                 << "  LEFT JOIN korva_ven.produto p ON p.sequencial_produto = l.sequencial_produto"
+                 << "  LEFT JOIN korva_pcp.parametro_lote pl ON pl.id_parametro_lote = l.id_parametro_lote"
+                 << " WHERE l.numero_caixa = :caixa AND COALESCE(l.cancelado, 0) = 0"
+                 << " ORDER BY l.id_lote_entrada DESC";
+        consulta.bind(QStringLiteral("caixa"), caixa.numeroCaixa).exec();
+        if (consulta.next())
+            gravada = consulta.record();
+    }
+    if (gravada) {
+        const auto coluna = [&](int i) { return gravada->value(i); };
+        const auto data = [&](int i) { return db::Query::toDateTime(coluna(i)).date(); };
+        caixa.gtin = coluna(0).toString();
+        caixa.pesoLiquido = coluna(1).toDouble();
+        caixa.producao = data(2);
+        caixa.embalagem = data(3);
+        caixa.validade = data(4);
+        const double lote = coluna(5).toDouble();
+        caixa.lote = lote > 0 ? QString::number(qint64(lote)) : QString();
+    } else if (pede(pedidos, QStringLiteral("01"))) {
         caixa.gtin = e.sequencialProduto != 0
             ? db::BuscaValor(QStringLiteral("KORVA_VEN.PRODUTO"), QStringLiteral("GTIN"),
                 QStringLiteral("SEQUENCIAL_PRODUTO"), {}, e.sequencialProduto, alias)
@@ -101,16 +139,6 @@ CaixaGs1 CaixaGs1DaEtiqueta(const TEtiqueta &e, const QList<PedidoGs1> &pedidos,
             QStringLiteral("COALESCE(DIGITO_EXTENSAO_SSCC, 0)"), QStringLiteral("CODIGO_EMPRESA"), {}, empresa, alias)
                                  .toInt();
     }
-    caixa.pesoLiquido = e.pesoLiquido;
-    caixa.pesoBruto = e.pesoBruto;
-    caixa.producao = e.dataProducao.date();
-    caixa.embalagem = e.dataImpressa.date();
-    caixa.validade = e.dataValidade.date();
-    // The plant's lot is a number; 0 is no lot.
-    caixa.lote = e.numeroLote > 0 ? QString::number(qint64(e.numeroLote)) : QString();
-    caixa.numeroCaixa = e.numeroCaixa.trimmed();
-    // Only the century window depends on it, 50 years wide: the station's clock does, without a round trip.
-    caixa.hoje = QDate::currentDate();
     return caixa;
 }
 

@@ -48,8 +48,9 @@ QList<ElementoGs1> ElementosGs1(const QStringList &ias, const CaixaGs1 &caixa);
 // The parameter's value: the field data or the human-readable line of its elements.
 QString ValorGs1(const PedidoGs1 &pedido, const CaixaGs1 &caixa);
 
-// The box's values from the job and, for what the requests need, the plant: the product's GTIN, the company's GS1
-// prefix and SSCC extension digit (of `empresa`, the line's company).
+// The box's values: as the plant recorded the box when it has (its product's GTIN, net weight, dates and lot), else
+// from the job and its product's GTIN; the gross weight and number from the job; for an SSCC, the company's GS1
+// prefix and extension digit (of `empresa`, the line's company).
 CaixaGs1 CaixaGs1DaEtiqueta(const TEtiqueta &etiqueta, const QList<PedidoGs1> &pedidos,
     const std::function<QVariant()> &empresa, const QString &alias = db::DataBase);
 

@@ -106,6 +106,44 @@ private slots:
         QVERIFY(mensagens.textos().isEmpty());
     }
 
+    // A box the plant recorded (a reprint from its number alone) is coded as recorded: its product's GTIN, net
+    // weight, dates and lot; the gross weight is the job's.
+    void recordedBoxAsRecorded()
+    {
+        const QDateTime producao(agora.date().addDays(-2), QTime(6, 30));
+        test::executar(plant->db,
+            QStringLiteral(
+                "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto,"
+                " id_linha_producao, data_producao, data_impressa, data_validade, peso, id_parametro_lote,"
+                " cancelado) VALUES (:id, '00000077007', 1, 1, :producao, :impressa, :validade, 19.85, 1, :c)"),
+            { { QStringLiteral("id"), 777 }, { QStringLiteral("producao"), producao },
+                { QStringLiteral("impressa"), producao.addDays(1) },
+                { QStringLiteral("validade"), producao.addDays(365) }, { QStringLiteral("c"), 0 } });
+        // An older, cancelled record of the same number is not the box.
+        test::executar(plant->db,
+            QStringLiteral(
+                "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso,"
+                " cancelado) VALUES (778, '00000077007', 3, 5, 1)"));
+        TEtiqueta etq;
+        etq.imprimeTesteira = true;
+        etq.qtdEtiquetas = 1;
+        etq.numeroCaixa = QStringLiteral("00000077007");
+        etq.idLayoutImpressao = 50;
+        etq.portaImpressora = QStringLiteral("127.0.0.1:%1").arg(impressora->porta());
+        etq.idLinhaProducao = 1;
+        etq.pesoBruto = 20.3L;
+        test::MensagensGravadas mensagens;
+        QVERIFY2(executar(etq).etiquetaImpressa, qPrintable(mensagens.textos().join(QLatin1Char('\n'))));
+        const QString p = producao.date().toString(QStringLiteral("yyMMdd"));
+        const QString v = producao.date().addDays(365).toString(QStringLiteral("yyMMdd"));
+        const QString sscc = QStringLiteral("07891200000077007");
+        QTRY_COMPARE(impressas(),
+            QStringList { QStringLiteral("^XA^BCN,100,N,N,N^FD>;>80197891200010014310301985011") + p
+                + QStringLiteral("17") + v + QStringLiteral("^FS^FD(01)97891200010014(3103)019850(11)") + p
+                + QStringLiteral("(17)") + v + QStringLiteral("^FS^FD>;>810>61>82>5100000077007^FS^FD(00)") + sscc
+                + QString::number(DigitoVerificadorGs1(sscc)) + QStringLiteral("(3303)020300^FS^XZ\r\n") });
+    }
+
     // Wrong data in the plant or the box: the label fails with the identifier and the reason, and the printer gets
     // nothing.
     void invalidDataIsNotPrinted_data()

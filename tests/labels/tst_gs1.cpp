@@ -169,7 +169,7 @@ private slots:
         QTest::newRow("fits with 2") << "3302" << 1000.0 << "100000";
         QTest::newRow("rounds over") << "3102" << 9999.996 << "";
         QTest::newRow("negative") << "3103" << -0.001 << "";
-        QTest::newRow("zero") << "3303" << 0.0 << "000000";
+        QTest::newRow("zero: no weight given") << "3303" << 0.0 << "";
     }
     void weights()
     {
