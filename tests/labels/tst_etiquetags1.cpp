@@ -27,19 +27,25 @@ class TestEtiquetaGs1 : public QObject
     QString trabalhos;
     QDateTime agora;
 
-    // A box of the demo's standard-weight ribs (GTIN-13 7891200010035) on line 1 of the first company (GS1
-    // prefix 78912).
-    TEtiqueta caixa() const
+    // One label of box `numero` with layout 50 on line 1 of the first company (GS1 prefix 78912).
+    TEtiqueta trabalho(const QString &numero) const
     {
         TEtiqueta etq;
         etq.imprimeTesteira = true;
         etq.qtdEtiquetas = 1;
-        etq.numeroCaixa = QStringLiteral("00000042007");
+        etq.numeroCaixa = numero;
         etq.idLayoutImpressao = 50;
         etq.portaImpressora = QStringLiteral("127.0.0.1:%1").arg(impressora->porta());
+        etq.idLinhaProducao = 1;
+        return etq;
+    }
+
+    // A box of the demo's standard-weight ribs (GTIN-13 7891200010035), not recorded.
+    TEtiqueta caixa() const
+    {
+        TEtiqueta etq = trabalho(QStringLiteral("00000042007"));
         etq.sequencialProduto = 3;
         etq.codigoProduto = QStringLiteral("1003");
-        etq.idLinhaProducao = 1;
         etq.pesoLiquido = 12.346L;
         etq.pesoBruto = 12.796L;
         etq.numeroLote = 1;
@@ -124,13 +130,7 @@ private slots:
             QStringLiteral(
                 "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso,"
                 " cancelado) VALUES (778, '00000077007', 3, 5, 1)"));
-        TEtiqueta etq;
-        etq.imprimeTesteira = true;
-        etq.qtdEtiquetas = 1;
-        etq.numeroCaixa = QStringLiteral("00000077007");
-        etq.idLayoutImpressao = 50;
-        etq.portaImpressora = QStringLiteral("127.0.0.1:%1").arg(impressora->porta());
-        etq.idLinhaProducao = 1;
+        TEtiqueta etq = trabalho(QStringLiteral("00000077007"));
         etq.pesoBruto = 20.3L;
         test::MensagensGravadas mensagens;
         QVERIFY2(executar(etq).etiquetaImpressa, qPrintable(mensagens.textos().join(QLatin1Char('\n'))));
