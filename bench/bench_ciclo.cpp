@@ -158,8 +158,7 @@ void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqu
     std::printf("%s: one statement's round trip %.3f ms; %.1f statements a box; floor %.2f ms a box\n",
         qPrintable(nome), ida, sem.idasPorCaixa, piso);
     std::printf("  a transaction of one write (begin, update, commit): %.2f ms\n", commit);
-    std::printf("  without labels, %d boxes: %.1f boxes/s (target >= 40), %d refused\n", semEtiqueta, sem.porSegundo,
-        sem.recusadas);
+    std::printf("  without labels, %d boxes: %.1f boxes/s, %d refused\n", semEtiqueta, sem.porSegundo, sem.recusadas);
     imprimirLinha("reading -> rows committed", sem.latencias.gravacao);
     imprimirLinha("reading -> answer", sem.latencias.resposta);
     std::printf("    box time / floor: %.2f (p50), %.2f (p99)  (target <= 1.5); p99 target <= %.0f ms\n",
@@ -170,12 +169,13 @@ void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqu
                     "  (targets <= 1.5 p50, <= 2 p99)\n",
             sem.latencias.gravacao.p50 / reproducao.p50, sem.latencias.gravacao.p99 / reproducao.p99,
             sem.latencias.resposta.p50 / reproducao.p50, sem.latencias.resposta.p99 / reproducao.p99);
-    std::printf("  with labels, %d boxes: %.2f boxes/s, %.1f statements a box, %d refused\n", comEtiqueta,
-        com.porSegundo, com.idasPorCaixa, com.recusadas);
+    std::printf("  with labels, %d boxes: %.2f boxes/s (target >= %d), %.1f statements a box, %d refused\n",
+        comEtiqueta, com.porSegundo, engine == db::Engine::Sqlite ? 200 : 100, com.idasPorCaixa, com.recusadas);
     imprimirLinha("reading -> rows committed", com.latencias.gravacao);
     imprimirLinha("reading -> label at the printer", com.latencias.etiqueta);
     imprimirLinha("reading -> answer", com.latencias.resposta);
     imprimirLinha("commit -> label at the printer", linha::resumir(etiquetaAposCommit));
+    std::printf("    (target: label at the printer within 2 ms p50 of the commit)\n");
     imprimirLinha("label at the printer -> answer", linha::resumir(esperaAposEtiqueta));
     std::printf("    (the label job holds the box %.0f ms after its label is out: its remaining steps, and the "
                 "confirmation wait where the job has a panel)\n",

@@ -1,6 +1,7 @@
 // Sixteen stations on one PostgreSQL server: each its own line, its own thread and its own connection, boxes fed
 // as fast as each station takes them, first without their labels and then with them (at one network printer on
-// loopback). Prints the boxes per second of all of them together (target: 200 or more) and each one's latency,
+// loopback). Prints the boxes per second of all of them together (targets: 400 or more without labels, 200 with
+// them, p99 at most 50 ms) and each one's latency,
 // then checks the plant: no box number, box id or pre-label used twice, and one production row for every reading
 // (none lost). Needs the PostgreSQL test server (KORVA_TEST_PG*).
 //
@@ -73,14 +74,15 @@ Rodada rodar(int estacoes, int caixas, qint64 desde, bool etiquetas, const QStri
     return rodada;
 }
 
-void relatar(const char *nome, int estacoes, const Rodada &rodada)
+void relatar(const char *nome, int estacoes, const Rodada &rodada, int alvo)
 {
     int recusadas = 0;
     for (const linha::MarcasCaixa &caixa : rodada.caixas)
         recusadas += caixa.codigoErro != 0 ? 1 : 0;
-    std::printf("%s: %d stations, %lld boxes in %.2f s: %.1f boxes/s together (target >= 200), %d refused\n", nome,
-        estacoes, static_cast<long long>(rodada.caixas.size()), rodada.segundos,
-        double(rodada.caixas.size()) / rodada.segundos, recusadas);
+    std::printf("%s: %d stations, %lld boxes in %.2f s: %.1f boxes/s together (target >= %d; p99 <= 50 ms), %d "
+                "refused\n",
+        nome, estacoes, static_cast<long long>(rodada.caixas.size()), rodada.segundos,
+        double(rodada.caixas.size()) / rodada.segundos, alvo, recusadas);
     const linha::Latencias lat = linha::latencias(rodada.caixas);
     imprimirLinha("reading -> rows committed", lat.gravacao);
     imprimirLinha("reading -> answer", lat.resposta);
@@ -109,10 +111,10 @@ int main(int argc, char **argv)
     for (int e = 0; e < estacoes; ++e)
         linhaDeCarga(PrimeiraLinha + e, primeiraPreEtiqueta(PrimeiraLinha + e), semEtiqueta + comEtiqueta);
 
-    relatar("without labels", estacoes, rodar(estacoes, semEtiqueta, 0, false, {}));
+    relatar("without labels", estacoes, rodar(estacoes, semEtiqueta, 0, false, {}), 400);
     if (comEtiqueta > 0) {
         ImpressoraEmThread impressora(std::make_shared<linha::RegistroCaixas>());
-        relatar("with labels", estacoes, rodar(estacoes, comEtiqueta, semEtiqueta, true, impressora.porta()));
+        relatar("with labels", estacoes, rodar(estacoes, comEtiqueta, semEtiqueta, true, impressora.porta()), 200);
         test::encerrarEtiquetas();
     }
 

@@ -20,13 +20,14 @@ void VerificaQuantidadeProduzida(const DadosCaixa &caixa)
     trava.bind(QStringLiteral("id_item_tabela_pcp"), item).exec();
 
     db::Query query;
+    // The item's boxes counted and weighed in one pass over its index: every box asks, and an item grows all day.
     query << "SELECT COALESCE(i.quantidade, 0) AS quantidade, COALESCE(i.tolerancia, 0) AS tolerancia,"
-          << "       (SELECT COUNT(*) FROM korva_pcp.lote_entrada le"
-          << "         WHERE le.id_item_tabela_pcp = i.id_item_tabela_pcp AND le.producao = 1) AS caixas,"
-          << "       (SELECT COALESCE(SUM(le.peso), 0) FROM korva_pcp.lote_entrada le"
-          << "         WHERE le.id_item_tabela_pcp = i.id_item_tabela_pcp AND le.producao = 1) AS peso"
+          << "       feitas.caixas, feitas.peso"
           << "  FROM korva_pcp.item_tabela_pcp i"
           << "  JOIN korva_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto"
+          << " CROSS JOIN (SELECT COUNT(*) AS caixas, COALESCE(SUM(le.peso), 0) AS peso"
+          << "               FROM korva_pcp.lote_entrada le"
+          << "              WHERE le.id_item_tabela_pcp = :id_item_tabela_pcp AND le.producao = 1) feitas"
           << " WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp AND pr.codigo_produto = :codigo_produto";
     query.bind(QStringLiteral("id_item_tabela_pcp"), item)
         .bind(QStringLiteral("codigo_produto"), caixa.leitura.FCodigoProduto)

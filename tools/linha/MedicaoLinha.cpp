@@ -80,6 +80,12 @@ QList<MarcasCaixa> RegistroCaixas::concluidas() const
     return m_concluidas;
 }
 
+QList<MarcasCaixa> RegistroCaixas::retirarConcluidas()
+{
+    QMutexLocker trava(&m_mutex);
+    return std::exchange(m_concluidas, {});
+}
+
 qsizetype RegistroCaixas::quantasConcluidas() const
 {
     QMutexLocker trava(&m_mutex);

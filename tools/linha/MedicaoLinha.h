@@ -59,6 +59,8 @@ public:
     void respondida(int codigoErro, const QString &erro);
 
     QList<MarcasCaixa> concluidas() const;
+    // The concluded boxes, handed over and forgotten here: a long run keeps only what it has not yet summed up.
+    QList<MarcasCaixa> retirarConcluidas();
     qsizetype quantasConcluidas() const;
     // Labels that came while no box was waiting for one (an error label of a reading with no box, a late job).
     int etiquetasAvulsas() const;
