@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "PreparedStatements.h"
 #include "Timeouts.h"
+#include "VigiaResposta.h"
 #include "sqlite/SqliteSession.h"
 
 #include <QDir>
@@ -34,6 +35,17 @@ Engine engineOf(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::Sqlite;
 }
 
+// False when the driver's handle is not libpq's.
+static bool pgConnection(const QSqlDatabase &db, PGconn *&connection)
+{
+    const QVariant handle = db.driver()->handle();
+    const char *type = handle.typeName();
+    if (!type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+        return false;
+    connection = *static_cast<PGconn *const *>(handle.constData());
+    return true;
+}
+
 bool connectionLost(const QSqlDatabase &db, const QSqlError &error)
 {
     if (!db.isValid() || engineOf(db) != Engine::Postgres)
@@ -46,12 +58,18 @@ bool connectionLost(const QSqlDatabase &db, const QSqlError &error)
     // The driver closes itself once it has seen the server go; otherwise libpq knows.
     if (!db.isOpen())
         return true;
-    const QVariant handle = db.driver()->handle();
-    const char *type = handle.typeName();
-    if (!type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+    PGconn *connection = nullptr;
+    if (!pgConnection(db, connection))
         return false;
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
     return !connection || PQstatus(connection) == CONNECTION_BAD;
+}
+
+int socketOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || engineOf(db) != Engine::Postgres || !db.isOpen())
+        return -1;
+    PGconn *connection = nullptr;
+    return pgConnection(db, connection) && connection ? PQsocket(connection) : -1;
 }
 
 void throwFailure(const QSqlDatabase &db, const QSqlError &error, const QString &statement)
@@ -160,9 +178,14 @@ static QSqlDatabase openWith(
         db.setPort(config.port);
         db.setDatabaseName(config.database);
         // A silent server (a dead switch, a pulled cable) is noticed within seconds, not when the kernel gives up.
+        // Of a primary and its standby (a host list "primary,standby"), only the primary will do: after a failover a
+        // new connection finds the promoted standby, and never works on a read-only server. A read-only session is
+        // read-only by its own setting, which libpq's read-write check would take for a standby's.
         QString options = Timeouts::current().connectOptions();
         if (access == Access::ReadOnly)
-            options += QStringLiteral(";options='-c default_transaction_read_only=on'");
+            options += QStringLiteral(";target_session_attrs=primary;options='-c default_transaction_read_only=on'");
+        else
+            options += QStringLiteral(";target_session_attrs=read-write");
         db.setConnectOptions(options);
     }
     db.setUserName(config.user);
@@ -213,6 +236,7 @@ void closePlant(const QString &connectionName)
 {
     // A query must not outlive its connection.
     PreparedStatements::forget(connectionName);
+    VigiaResposta::esquecer(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isValid())

@@ -34,6 +34,9 @@ Engine engineOf(const QSqlDatabase &db);
 // server (a shutdown or restart, an administrator) or the link gone. SQLite never does.
 bool connectionLost(const QSqlDatabase &db, const QSqlError &error = {});
 
+// The socket of db's PostgreSQL connection; -1 for SQLite or a closed connection.
+int socketOf(const QSqlDatabase &db);
+
 // The one way a failed statement on db is reported: ConnectionLost when the server dropped the connection, else
 // DatabaseError, each with the server's text and the statement as detail.
 [[noreturn]] void throwFailure(const QSqlDatabase &db, const QSqlError &error, const QString &statement = {});

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace korva::db {
 
@@ -101,14 +102,55 @@ void PlantBuilder::create(bool replace)
         throw Error(QStringLiteral("Não foi possível gravar a planta criada."));
 }
 
-void PlantBuilder::upgrade()
+namespace {
+
+// Step N brings a plant from version N - 1 to N; tables.sql and seed.sql make the last version.
+const QStringList &upgradeSteps()
+{
+    static const QStringList steps { QStringLiteral("schema/upgrades/001_gs1.sql") };
+    return steps;
+}
+
+} // namespace
+
+int PlantBuilder::currentVersion()
+{
+    return int(upgradeSteps().size());
+}
+
+int PlantBuilder::version() const
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT versao FROM korva.versao_planta")))
+        return 0;
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+int PlantBuilder::upgrade()
 {
     if (!plantExists(m_db))
         throw Error(noPlantMessage(PlantConfig::fromConnection(m_db)));
-    step(QStringLiteral("Atualizando as rotinas, visões e gatilhos"));
+    const bool semTabela = !QSqlQuery(m_db).exec(QStringLiteral("SELECT versao FROM korva.versao_planta"));
+    const int from = version();
+    if (from > currentVersion())
+        throw Error(
+            QStringLiteral("A planta está na versão %1, mais nova que a deste programa (%2). Atualize o programa.")
+                .arg(from)
+                .arg(currentVersion()));
     if (!m_db.transaction())
         throw Error(QStringLiteral("Não foi possível iniciar a transação de atualização da planta."));
     try {
+        if (semTabela)
+            runScript(m_db,
+                QStringLiteral("CREATE TABLE korva.versao_planta (versao integer NOT NULL);"
+                               " INSERT INTO korva.versao_planta (versao) VALUES (0);"));
+        for (int n = from + 1; n <= currentVersion(); ++n) {
+            step(QStringLiteral("Atualizando a planta para a versão %1").arg(n));
+            runScript(m_db, script(upgradeSteps().at(n - 1)));
+        }
+        runScript(m_db, QStringLiteral("UPDATE korva.versao_planta SET versao = :versao"),
+            { { QStringLiteral("versao"), currentVersion() } });
+        step(QStringLiteral("Atualizando as rotinas, visões e gatilhos"));
         runScript(m_db,
             script(engineOf(m_db) == Engine::Postgres ? QStringLiteral("schema/postgresql/routines.sql")
                                                       : QStringLiteral("schema/sqlite/objects.sql")));
@@ -118,6 +160,7 @@ void PlantBuilder::upgrade()
     }
     if (!m_db.commit())
         throw Error(QStringLiteral("Não foi possível gravar a atualização da planta."));
+    return currentVersion() - from;
 }
 
 void PlantBuilder::grantPageRole(const QString &role, const QString &password)

@@ -23,9 +23,16 @@ public:
     // before the connection is opened: see removeSqlitePlant()).
     void create(bool replace = false);
 
-    // Brings an existing plant's server objects up to this version: replays the routines, views, triggers and indexes
-    // (each statement of those scripts can run again). Tables and data are left as they are.
-    void upgrade();
+    // Brings an existing plant up to this program, in one transaction: first the schema, one step of
+    // schema/upgrades/ after the other from the plant's version; then its server objects, replaying the routines,
+    // views, triggers and indexes (each statement of those scripts can run again). Returns the schema steps run (0
+    // when the schema is current). Refuses (korva::Error) when there is no plant or the plant is newer than the
+    // program.
+    int upgrade();
+    // The plant's schema version: 0 for a plant made before versions were kept.
+    int version() const;
+    // The version tables.sql makes, which upgrade() brings older plants to.
+    static int currentVersion();
 
     // PostgreSQL: creates (when missing) the login role of the plant's page, with SELECT on what the page reads and
     // read-only transactions; a non-empty password replaces the role's. korva::Error on SQLite, which has no roles.

@@ -90,4 +90,12 @@ QString plantPassword(const PlantConfig &config)
     return read ? QString::fromLocal8Bit(buffer).trimmed() : QString();
 }
 
+QProcessEnvironment environmentWithoutSecrets()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *secret : { "KORVA_DB_PASSWORD", "KORVA_ROLE_PASSWORD", "PGPASSWORD" })
+        environment.remove(QLatin1String(secret));
+    return environment;
+}
+
 } // namespace korva::db

@@ -2,6 +2,8 @@
 
 #include "PlantConfig.h"
 
+#include <QProcessEnvironment>
+
 class QCommandLineParser;
 
 namespace korva::db {
@@ -17,5 +19,9 @@ QString defaultPlantFolder();
 
 // KORVA_DB_PASSWORD, else asked on the terminal without echo; empty when there is neither.
 QString plantPassword(const PlantConfig &config);
+
+// This process' environment without the passwords it may carry (KORVA_DB_PASSWORD, KORVA_ROLE_PASSWORD,
+// PGPASSWORD): what a program started by a tool (a simulator, a script) gets, since it has no business with them.
+QProcessEnvironment environmentWithoutSecrets();
 
 } // namespace korva::db

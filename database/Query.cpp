@@ -1,9 +1,12 @@
 #include "Query.h"
 
+#include "VigiaResposta.h"
+
 #include "Connection.h"
 #include "Dialect.h"
 #include "Error.h"
 #include "Transacao.h"
+#include "VigiaResposta.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -156,8 +159,9 @@ Query &Query::exec()
 bool Query::run(const QString &statement)
 {
     contarIdaAoBanco(statement, m_bindings);
+    const VigiaResposta::Espera espera(m_db);
     // PostgreSQL prepares only queries and data changes; statements without values (DDL, SET) run as they are.
-    if (m_bindings.isEmpty()) {
+    if (m_bindings.isEmpty() && !m_semprePreparada) {
         giveBackKept(); // a kept query keeps its statement
         if (!m_query.exec(statement))
             return false;

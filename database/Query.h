@@ -5,6 +5,7 @@
 #include "PreparedStatements.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -48,8 +49,17 @@ public:
     // a longer text cannot fail the statement.
     Query &bindOutsideText(const QString &table, const QString &column, const QVariant &value);
     Query &exec();
+    // Runs the statement prepared even without values: a text from outside the program must never run as a script
+    // of several statements (ConsultaSomenteLeitura).
+    Query &semprePreparada()
+    {
+        m_semprePreparada = true;
+        return *this;
+    }
 
     bool next();
+    // What went wrong last, as the driver tells it; next() gives false alike for the end and for a failed fetch.
+    QSqlError lastError() const { return m_query.lastError(); }
     QVariant value(const QString &column) const;
     QVariant value(int index) const;
     bool isNull(const QString &column) const;
@@ -92,6 +102,7 @@ private:
     PreparedStatements::Lease m_lease;
     QStringList m_lines;
     QList<QPair<QString, QVariant>> m_bindings;
+    bool m_semprePreparada = false;
 };
 
 // One-row, one-column questions ("SELECT ... FROM dual"): the first column of the first row, or an invalid

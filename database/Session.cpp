@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "Query.h"
 #include "Timeouts.h"
+#include "VigiaResposta.h"
 
 namespace korva::db {
 
@@ -31,6 +32,8 @@ void boundSessionWaits(const QSqlDatabase &db, const Timeouts &timeouts)
         query << QStringLiteral("SELECT set_config(:nome, :valor, false) AS ok FROM dual");
         query.bind(QStringLiteral("nome"), name).bind(QStringLiteral("valor"), QString::number(milliseconds)).exec();
     }
+    // And on the station's side, for a server that takes the statement and never answers.
+    VigiaResposta::vigiar(db, timeouts.respostaMs());
 }
 
 void enableRole(const QSqlDatabase &db, const QString &statement, const QString &password)
@@ -44,6 +47,16 @@ void enableRole(const QSqlDatabase &db, const QString &statement, const QString 
     } catch (const std::exception &) {
         throw Error(QStringLiteral("Não foi possível habilitar o papel da aplicação no banco de dados."), statement);
     }
+}
+
+QString sessionParameter(const QStringList &params, const QString &name)
+{
+    const QString prefix = name + QLatin1Char('=');
+    for (const QString &line : params) {
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return line.mid(prefix.size());
+    }
+    return {};
 }
 
 QVariant readSessionCompany(const QSqlDatabase &db)

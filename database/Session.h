@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVariant>
 
 namespace korva::db {
@@ -19,6 +20,10 @@ void boundSessionWaits(const QSqlDatabase &db, const Timeouts &timeouts);
 // bound value :senha: the password never becomes statement text. A refusal is reported without the server's text,
 // which may quote the values it was given. Nothing is done without a statement or a password.
 void enableRole(const QSqlDatabase &db, const QString &statement, const QString &password);
+
+// The value of `name` in the host's session parameters, lines of NAME=VALUE (the name in any letter case): what
+// follows the first "=" of the first line of that name; empty when none.
+QString sessionParameter(const QStringList &params, const QString &name);
 
 // The company the session of db works for now (null when none was set).
 QVariant readSessionCompany(const QSqlDatabase &db);

@@ -23,6 +23,7 @@ Timeouts Timeouts::current()
     read(*settings, "keepaliveIdleS", timeouts.keepaliveIdleS);
     read(*settings, "userTimeoutMs", timeouts.userTimeoutMs);
     read(*settings, "labelWaitMs", timeouts.labelWaitMs);
+    read(*settings, "layoutSqlMs", timeouts.layoutSqlMs);
     return timeouts;
 }
 

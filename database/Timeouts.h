@@ -17,8 +17,14 @@ struct Timeouts
     int userTimeoutMs = 15000;
     // The reading thread's wait on a box's label job.
     int labelWaitMs = 30000;
+    // A label layout's data SQL (plant data, run read-only): below the label wait, so that a slow layout fails its
+    // label with its own message.
+    int layoutSqlMs = 10000;
 
     static Timeouts current();
+
+    // The station's own bound on a statement's answer: the server's bound and time for its answer to come.
+    int respostaMs() const { return statementMs + 5000; }
 
     // libpq options of every PostgreSQL connection.
     QString connectOptions() const;

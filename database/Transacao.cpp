@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Error.h"
 #include "Query.h"
+#include "VigiaResposta.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -21,13 +22,20 @@ thread_local QSet<QString> abertas;
 
 std::atomic<Transacao::AposCommit> aposCommit { nullptr };
 
+// BEGIN, COMMIT and ROLLBACK wait for the server's answer as any statement does.
+bool vigiado(QSqlDatabase &db, bool (QSqlDatabase::*comando)())
+{
+    const VigiaResposta::Espera espera(db);
+    return (db.*comando)();
+}
+
 } // namespace
 
 Transacao::Transacao(const QString &alias)
     : m_db(Aliases::database(alias))
 {
     Query::contarIdaAoBanco(QStringLiteral("BEGIN"));
-    if (!m_db.transaction()) {
+    if (!vigiado(m_db, &QSqlDatabase::transaction)) {
         const QSqlError erro = m_db.lastError();
         if (!connectionLost(m_db, erro))
             throwFailure(m_db, erro);
@@ -37,7 +45,7 @@ Transacao::Transacao(const QString &alias)
             throw ConnectionLost(erro.text());
         m_db = Aliases::database(alias);
         Query::contarIdaAoBanco(QStringLiteral("BEGIN"));
-        if (!m_db.transaction())
+        if (!vigiado(m_db, &QSqlDatabase::transaction))
             throwFailure(m_db, m_db.lastError());
     }
     m_aberta = true;
@@ -53,7 +61,7 @@ Transacao::~Transacao()
     if (connectionLost(m_db))
         return;
     Query::contarIdaAoBanco(QStringLiteral("ROLLBACK"));
-    if (!m_db.rollback())
+    if (!vigiado(m_db, &QSqlDatabase::rollback))
         qCWarning(lcTransacao).noquote() << "rollback failed:" << m_db.lastError().text();
 }
 
@@ -63,11 +71,11 @@ void Transacao::commit()
         return;
     encerrar();
     Query::contarIdaAoBanco(QStringLiteral("COMMIT"));
-    if (!m_db.commit()) {
+    if (!vigiado(m_db, &QSqlDatabase::commit)) {
         const QSqlError erro = m_db.lastError();
         if (connectionLost(m_db, erro))
             throw CommitIncerto(erro.text(), QStringLiteral("COMMIT"));
-        m_db.rollback();
+        vigiado(m_db, &QSqlDatabase::rollback);
         throwFailure(m_db, erro);
     }
     const AposCommit gancho = aposCommit.load();

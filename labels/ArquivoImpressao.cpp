@@ -3,10 +3,10 @@
 #include "CodificacaoAnsi.h"
 
 #include "Error.h"
+#include "PastaPrivada.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -26,45 +26,11 @@ QString erroSistema()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Opens the print folder, creating it private when missing; refuses a link or a folder of another user.
-int abrirPasta(const QString &pasta)
-{
-    const QByteArray caminho = QFile::encodeName(pasta);
-    if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST)
-        throw Error(QStringLiteral("Não foi possível criar a pasta de impressão %1: %2").arg(pasta, erroSistema()));
-    const int pastaAberta = ::open(caminho.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (pastaAberta < 0) {
-        if (errno == ELOOP || errno == ENOTDIR)
-            throw Error(QStringLiteral("A pasta de impressão %1 não é uma pasta (link simbólico ou arquivo): "
-                                       "recusada.")
-                            .arg(pasta));
-        throw Error(QStringLiteral("Não foi possível abrir a pasta de impressão %1: %2").arg(pasta, erroSistema()));
-    }
-    struct stat estado
-    {
-    };
-    if (::fstat(pastaAberta, &estado) != 0 || estado.st_uid != ::geteuid()) {
-        ::close(pastaAberta);
-        throw Error(QStringLiteral("A pasta de impressão %1 pertence a outro usuário: recusada.").arg(pasta));
-    }
-    // Ours but open to others (made by an older version, or by hand): close it.
-    if ((estado.st_mode & 077) != 0 && ::fchmod(pastaAberta, 0700) != 0) {
-        ::close(pastaAberta);
-        throw Error(QStringLiteral("Não foi possível proteger a pasta de impressão %1: %2").arg(pasta, erroSistema()));
-    }
-    return pastaAberta;
-}
-
 } // namespace
 
 QString ArquivoImpressao::pastaImpressao()
 {
-    // The shared temporary folder holds one "KORVA" for every account: one made by another user (plant IT running
-    // korva-etiqueta) would refuse every later label of the station's user. The runtime folder is the user's own.
-    const QString doUsuario = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!doUsuario.isEmpty())
-        return QDir(doUsuario).filePath(QStringLiteral("KORVA"));
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("KORVA-%1").arg(::geteuid()));
+    return localPastaPrivada(QStringLiteral("KORVA"));
 }
 
 QString ArquivoImpressao::nomeArquivo(const QString &numeroCaixa, const QDateTime &momento)
@@ -81,7 +47,7 @@ QString ArquivoImpressao::nomeArquivo(const QString &numeroCaixa, const QDateTim
 }
 
 ArquivoImpressao::ArquivoImpressao(const QString &numeroCaixa, const QString &pasta, const Relogio &relogio)
-    : m_pasta(abrirPasta(pasta))
+    : m_pasta(abrirPastaPrivada(pasta, QStringLiteral("pasta de impressão")))
 {
     for (int tentativa = 0; tentativa <= tentativasComHorario; ++tentativa) {
         const QString nome = nomeArquivo(numeroCaixa, tentativa == 0 ? QDateTime() : relogio());

@@ -8,6 +8,7 @@
 #include "ArquivoImpressao.h"
 #include "ColunasDados.h"
 #include "CommonRoutines.h"
+#include "ConsultaSomenteLeitura.h"
 #include "EtiquetaEnviada.h"
 #include "LayoutEtiqueta.h"
 #include "LinhasEtiqueta.h"
@@ -16,6 +17,7 @@
 #include "Query.h"
 #include "SaidaImpressora.h"
 #include "TParametrosEtiqueta.h"
+#include "Timeouts.h"
 #include "ValorComoTexto.h"
 
 #include <optional>
@@ -49,21 +51,21 @@ Renderizacao renderizar(
 {
     Renderizacao resultado;
     const QString sqlDados = etiqueta.sqlFixaImpressao.trimmed().isEmpty() ? layout.sql : etiqueta.sqlFixaImpressao;
-    db::Query dados(alias);
-    dados << sqlDados;
-    // A parameter the job does not offer classic layouts fails the label rather than selecting with NULL.
-    resultado.parametros = ParametrosClassico(etiqueta, ParametrosDeclarados(sqlDados), alias)
-                               .VerificarVincular(dados, sqlDados, layout.id);
-    // The fields are read first: a statement run while the data rows are pending would drop them on PostgreSQL.
+    const TParametrosEtiquetaList parametros = ParametrosClassico(etiqueta, ParametrosDeclarados(sqlDados), alias);
+    // The fields are read first: the data statement runs alone in a read-only unit of work.
     const QList<CampoLayout> campos = LerCamposLayout(layout.id, alias);
+    db::ConsultaSomenteLeitura dados(
+        ComandoDadosLayout(sqlDados, layout.id), db::Timeouts::current().layoutSqlMs, alias);
+    // A parameter the job does not offer classic layouts fails the label rather than selecting with NULL.
+    resultado.parametros = parametros.VerificarVincular(dados.query(), sqlDados, layout.id);
     dados.exec();
-    const ColunasEtiqueta colunas(campos, ColunasDados::daConsulta(dados));
+    const ColunasEtiqueta colunas(campos, ColunasDados::daConsulta(dados.query()));
 
     // Every row is rendered before anything is written: a value a format model refuses fails the whole label.
     QList<QList<CelulaEtiqueta>> linhas;
-    while (dados.next())
-        linhas.append(colunas.linha(dados.record()));
-    dados.clear();
+    while (dados.proxima())
+        linhas.append(colunas.linha(dados.query().record()));
+    dados.encerrar();
     if (linhas.isEmpty()) {
         resultado.semLinhas = true;
         return resultado;

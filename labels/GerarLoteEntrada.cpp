@@ -4,6 +4,7 @@
 #include "RegistroCaixa.h"
 
 #include "CommonRoutines.h"
+#include "MensagemEtiqueta.h"
 #include "NumeroCaixa.h"
 #include "Query.h"
 #include "TGeraEtiquetaTesteira.h"
@@ -117,11 +118,10 @@ void inserirLoteEntrada(const TEtiqueta &e, const QString &alias)
         .exec();
 }
 
-// The earlier lot of a reprocessed box leaves stock: it is flagged and its exit enters the lot account, together.
+// The earlier lot of a reprocessed box leaves stock: it is flagged and its exit enters the lot account.
 // True when the lot exists (and so was changed).
 bool reprocessarLoteAnterior(const QVariant &anterior, const QString &alias)
 {
-    db::Transacao transacao(alias);
     db::Query lote(alias);
     lote << "SELECT l.id_lote_entrada, l.sequencial_produto,"
          << "       COALESCE(l.codigo_almoxarifado, m.codigo_almoxarifado) AS codigo_almoxarifado, l.numero_caixa,"
@@ -163,11 +163,10 @@ bool reprocessarLoteAnterior(const QVariant &anterior, const QString &alias)
         .bind(QStringLiteral("especie_movimento"), especie)
         .exec();
     conta.clear();
-    transacao.commit();
     return true;
 }
 
-void vincularEtiquetasInternas(TEtiqueta &e, const QString &alias)
+void vincularEtiquetasInternas(const TEtiqueta &e, const QString &alias)
 {
     if (!e.Q_EtiquetaInterna)
         return;
@@ -180,7 +179,25 @@ void vincularEtiquetasInternas(TEtiqueta &e, const QString &alias)
             .bind(QStringLiteral("id_etiqueta_interna"), linha.value(QStringLiteral("ID")))
             .exec();
     }
-    e.Q_EtiquetaInterna->reabrir();
+}
+
+// A box whose registration failed was never kept, so no deletion leaves its trace: its reason is recorded here, as
+// the server records a cancelled box's.
+void registrarNaoImpressa(const TEtiqueta &e, const QVariant &caixa, const QString &motivo, const QString &alias)
+{
+    db::Query query(alias);
+    query << "INSERT INTO korva_pcp.lote_entrada_nao_impressa"
+          << "       (id_lote_entrada, numero_caixa, sequencial_produto, id_linha_producao, peso, motivo,"
+          << "        data_cancelamento, usuario)"
+          << "VALUES (:id_lote_entrada, :numero_caixa, :sequencial_produto, :id_linha_producao, :peso, :motivo,"
+          << "        sysdate(), usuario_banco())";
+    query.bind(QStringLiteral("id_lote_entrada"), caixa)
+        .bind(QStringLiteral("numero_caixa"), e.numeroCaixa)
+        .bind(QStringLiteral("sequencial_produto"), qint64(e.sequencialProduto))
+        .bind(QStringLiteral("id_linha_producao"), qint64(e.idLinhaProducao))
+        .bind(QStringLiteral("peso"), double(e.pesoLiquido))
+        .bindOutsideText(QStringLiteral("korva_pcp.lote_entrada_nao_impressa"), QStringLiteral("motivo"), motivo)
+        .exec();
 }
 
 void gerarProducaoAutomatica(const TEtiqueta &e, const QString &alias)
@@ -223,20 +240,40 @@ void GerarLoteEntrada(TGeraEtiquetaTesteira &job)
     // What an earlier label of the job registered is not this label's to cancel.
     e.idLoteEntradaGerado = QVariant();
     job.reprocessamentoGravado = false;
+    QVariant caixa;
+    bool reprocessado = false;
     try {
-        e.idLoteEntradaGerado = qint64(db::ProximoValorSequence(QStringLiteral("KORVA_PCP.sq_lote_entrada"), alias));
+        // Taken before the unit of work, so that a SQLite plant (whose sequences are rows) does not give the id of a
+        // box that failed, and whose reason is kept under it, to the next box.
+        caixa = qint64(db::ProximoValorSequence(QStringLiteral("KORVA_PCP.sq_lote_entrada"), alias));
+        // The box, the earlier lot it replaces, its internal labels and its production row are kept together or
+        // not at all: a failure part-way leaves no box half registered for the cancellation to guess at.
+        db::Transacao transacao(alias);
+        e.idLoteEntradaGerado = caixa;
         inserirLoteEntrada(e, alias);
         if (e.reprocessamento == 1 && !e.idLoteAnteriorRep.isNull())
-            job.reprocessamentoGravado = reprocessarLoteAnterior(e.idLoteAnteriorRep, alias);
+            reprocessado = reprocessarLoteAnterior(e.idLoteAnteriorRep, alias);
         vincularEtiquetasInternas(e, alias);
         if (e.geraProducaoAutomatica)
             gerarProducaoAutomatica(e, alias);
+        transacao.commit();
     } catch (const std::exception &erro) {
         const QString mensagem = messageOf(erro);
+        // Nothing was kept: there is no box to cancel, only its reason to leave.
+        e.idLoteEntradaGerado = QVariant();
         job.relatar(QStringLiteral("Problemas ao gerar Etiqueta Testeira! \r") + mensagem, 12);
-        job.CancelarImpressao(QStringLiteral("05-") + mensagem);
+        if (!caixa.isNull()) {
+            try {
+                registrarNaoImpressa(e, caixa, QStringLiteral("05-") + mensagem, alias);
+            } catch (const std::exception &falha) {
+                qCWarning(lcLabels).noquote() << "reason of an unregistered box not kept:" << messageOf(falha);
+            }
+        }
         throw AbortoEtiqueta();
     }
+    job.reprocessamentoGravado = reprocessado;
+    if (e.Q_EtiquetaInterna)
+        e.Q_EtiquetaInterna->reabrir();
 }
 
 } // namespace korva::labels

@@ -4,12 +4,14 @@
 #include "TParametrosEtiqueta.h"
 
 #include "CommonRoutines.h"
+#include "ConsultaSomenteLeitura.h"
 #include "Error.h"
 #include "EtiquetaEnviada.h"
 #include "LayoutEtiqueta.h"
 #include "ModeloZPL.h"
 #include "Query.h"
 #include "SaidaImpressora.h"
+#include "Timeouts.h"
 
 namespace korva::labels {
 
@@ -35,23 +37,23 @@ bool TParametrosEtiquetaList::ImprimirLayoutZPL(const QString &portaImpressora, 
     }
     const QString sqlDados = sqlFixa.trimmed().isEmpty() ? layout->sql : sqlFixa;
 
-    db::Query dados(alias);
-    dados << sqlDados;
-    VerificarVincular(dados, sqlDados, idLayout);
-    dados.exec();
     // Every row is read before the first send: the use-date statement between sends shares the connection, and
-    // PostgreSQL's driver would drop the rows still pending.
+    // the data statement's unit of work is read-only.
+    db::ConsultaSomenteLeitura dados(
+        ComandoDadosLayout(sqlDados, idLayout), db::Timeouts::current().layoutSqlMs, alias);
+    VerificarVincular(dados.query(), sqlDados, idLayout);
+    dados.exec();
     QList<QList<QPair<QString, QVariant>>> linhas;
     QStringList nomes;
-    while (dados.next()) {
+    while (dados.proxima()) {
         if (nomes.isEmpty())
-            nomes = NomesColunas(dados.record());
+            nomes = NomesColunas(dados.query().record());
         QList<QPair<QString, QVariant>> colunas;
         for (int i = 0; i < nomes.size(); ++i)
-            colunas.append({ nomes.at(i), dados.value(i) });
+            colunas.append({ nomes.at(i), dados.query().value(i) });
         linhas.append(colunas);
     }
-    dados.clear();
+    dados.encerrar();
     for (const auto &colunas : std::as_const(linhas)) {
         const QString texto = PreencherModelo(modelo, colunas);
         EnviarTextoPorta(texto, portaImpressora);

@@ -2,7 +2,9 @@
 
 #include "CommonRoutines.h"
 #include "Error.h"
+#include "ParametrosSql.h"
 #include "Query.h"
+#include "TParametrosEtiqueta.h"
 
 namespace korva::labels {
 
@@ -88,6 +90,15 @@ QString ModeloDaResolucao(const CabecalhoLayout &layout, const QString &codigo)
     if (codigo == QLatin1String("3"))
         return layout.layoutEtiqueta600dpi;
     throw Error(mensagemResolucaoInvalida(codigo));
+}
+
+QString ComandoDadosLayout(const QString &sql, double id)
+{
+    const std::optional<QString> comando = ComandoUnico(sql);
+    if (!comando)
+        throw Error(QStringLiteral("O Comando SQL do Layout Etiqueta (") + textoId(id)
+            + QStringLiteral(") contém mais de um comando. Por favor verifique."));
+    return *comando;
 }
 
 } // namespace korva::labels

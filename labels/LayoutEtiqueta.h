@@ -40,6 +40,11 @@ QString ResolucaoImpressora(const QString &alias = db::DataBase);
 // The template of a resolution code; throws korva::Error for a code other than "1", "2" or "3".
 QString ModeloDaResolucao(const CabecalhoLayout &layout, const QString &codigo);
 
+// The data statement of a layout (its SQL or a job's override), to run as the one statement it must be, read-only
+// and bounded (db::ConsultaSomenteLeitura): without a final ";". Throws korva::Error when the text holds another
+// statement.
+QString ComandoDadosLayout(const QString &sql, double id);
+
 // The message for a resolution code the plant does not know.
 QString mensagemResolucaoInvalida(const QString &codigo);
 

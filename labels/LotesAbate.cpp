@@ -6,6 +6,7 @@
 #include "CommonRoutines.h"
 #include "Query.h"
 #include "TGeraEtiquetaTesteira.h"
+#include "Transacao.h"
 
 namespace korva::labels {
 
@@ -61,10 +62,13 @@ void AtualizarLoteAbate(TGeraEtiquetaTesteira &job)
     TEtiqueta &e = job.etiqueta;
     // The first label of the job takes the whole list: later labels find it empty.
     try {
+        // All the lots' counts or none: the cancellation deletes the box, not the counts already added.
+        db::Transacao transacao(job.alias());
         while (!e.listaLoteAbate.isEmpty()) {
             somarPecas(e.listaLoteAbate.first(), e.idLoteEntradaGerado, job.alias());
             e.listaLoteAbate.removeFirst();
         }
+        transacao.commit();
     } catch (const std::exception &erro) {
         const QString mensagem = messageOf(erro);
         e.listaLoteAbate.clear();

@@ -30,6 +30,23 @@ qsizetype aposAspas(const QString &sql, qsizetype i)
     return sql.size();
 }
 
+// Index just past the quoted text or comment starting at i; i itself when none starts there.
+qsizetype aposTextoOuComentario(const QString &sql, qsizetype i)
+{
+    const QChar c = sql.at(i);
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+        return aposAspas(sql, i);
+    if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
+        const qsizetype fim = sql.indexOf(QLatin1Char('\n'), i);
+        return fim < 0 ? sql.size() : fim + 1;
+    }
+    if (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*")) {
+        const qsizetype fim = sql.indexOf(QLatin1String("*/"), i + 2);
+        return fim < 0 ? sql.size() : fim + 2;
+    }
+    return i;
+}
+
 } // namespace
 
 QStringList ParametrosDeclarados(const QString &sql, Qt::CaseSensitivity unicidade)
@@ -37,34 +54,53 @@ QStringList ParametrosDeclarados(const QString &sql, Qt::CaseSensitivity unicida
     QStringList nomes;
     qsizetype i = 0;
     while (i < sql.size()) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            i = aposAspas(sql, i);
-        } else if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype fim = sql.indexOf(QLatin1Char('\n'), i);
-            i = fim < 0 ? sql.size() : fim + 1;
-        } else if (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype fim = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = fim < 0 ? sql.size() : fim + 2;
-        } else if (c == QLatin1Char(':')) {
-            if (i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char(':')) {
-                i += 2;
-                continue;
-            }
-            qsizetype fim = i + 1;
-            if (fim < sql.size() && inicioNome(sql.at(fim))) {
-                while (fim < sql.size() && parteNome(sql.at(fim)))
-                    ++fim;
-                const QString nome = sql.mid(i + 1, fim - i - 1);
-                if (!nomes.contains(nome, unicidade))
-                    nomes.append(nome);
-            }
-            i = fim;
-        } else {
-            ++i;
+        if (const qsizetype apos = aposTextoOuComentario(sql, i); apos != i) {
+            i = apos;
+            continue;
         }
+        if (sql.at(i) != QLatin1Char(':')) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char(':')) {
+            i += 2;
+            continue;
+        }
+        qsizetype fim = i + 1;
+        if (fim < sql.size() && inicioNome(sql.at(fim))) {
+            while (fim < sql.size() && parteNome(sql.at(fim)))
+                ++fim;
+            const QString nome = sql.mid(i + 1, fim - i - 1);
+            if (!nomes.contains(nome, unicidade))
+                nomes.append(nome);
+        }
+        i = fim;
     }
     return nomes;
+}
+
+std::optional<QString> ComandoUnico(const QString &sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && sql.at(i) != QLatin1Char(';')) {
+        const qsizetype apos = aposTextoOuComentario(sql, i);
+        i = apos != i ? apos : i + 1;
+    }
+    if (i >= sql.size())
+        return sql;
+    // Past the first ";" only blanks, comments and more ";" may follow.
+    for (qsizetype j = i + 1; j < sql.size();) {
+        const QChar c = sql.at(j);
+        if (c.isSpace() || c == QLatin1Char(';')) {
+            ++j;
+            continue;
+        }
+        const qsizetype apos = aposTextoOuComentario(sql, j);
+        if (apos == j || c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            return std::nullopt;
+        j = apos;
+    }
+    return sql.left(i);
 }
 
 } // namespace korva::labels

@@ -169,8 +169,9 @@ DestinoPorta InterpretarPorta(const QString &porta, bool arquivoImpressao)
     QString nome = valor;
     if (nome.startsWith(QLatin1String("\\\\.\\")))
         nome = nome.mid(4);
+    // Numbers of up to nine digits, as a port number fits: a longer name is a file name, never /dev/lp-1.
     static const QRegularExpression windows(
-        QStringLiteral("^(COM[1-9][0-9]*|LPT([1-9][0-9]*)|PRN):?$"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^(COM[1-9][0-9]{0,8}|LPT([1-9][0-9]{0,8})|PRN):?$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch nomeWindows = windows.match(nome);
     if (nomeWindows.hasMatch()) {
         nome = nomeWindows.captured(1);

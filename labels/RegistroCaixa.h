@@ -10,8 +10,9 @@ namespace korva::labels {
 class TGeraEtiquetaTesteira;
 struct TEtiqueta;
 
-// Records the current label's box: its lot entry, the earlier lot it reprocesses, its internal labels and its
-// automatic-production row. On failure the operator is told, the box is cancelled ("05-") and the job ends.
+// Records the current label's box, in one unit of work: its lot entry, the earlier lot it reprocesses, its internal
+// labels and its automatic-production row. On failure nothing of it is kept, the operator is told, the box's
+// reason ("05-") is left in lote_entrada_nao_impressa and the job ends.
 void GerarLoteEntrada(TGeraEtiquetaTesteira &job);
 // The automatic-production row's reading of the box: the pre-label reading, "%", the pieces ("00"), "%" and the net
 // weight in grams followed by "g".
@@ -24,13 +25,13 @@ void CancelarImpressao(TGeraEtiquetaTesteira &job, const QString &motivo);
 // Places the box in a free shelf slot; false when that failed and the box was cancelled ("01-").
 bool AtualizarPrateleira(TGeraEtiquetaTesteira &job);
 
-// A second copy: marks the box's rows and logs the copy before printing; unmarks them after a failed print (the
+// A second copy: marks the box's rows and logs the copy (together) before printing; unmarks them after a failed print (the
 // log row stays).
 void MarcarSegundaVia(TGeraEtiquetaTesteira &job);
 void DesmarcarSegundaVia(TGeraEtiquetaTesteira &job);
 
-// The pieces of each slaughter lot in the box, once per job (the first label's box); on failure the box is
-// cancelled ("06-") and the job ends.
+// The pieces of each slaughter lot in the box, once per job (the first label's box), all or none; on failure the box
+// is cancelled ("06-") and the job ends.
 void AtualizarLoteAbate(TGeraEtiquetaTesteira &job);
 // Marks the job's carcasses as printed, or their second copy.
 void AtualizarRegistroAbate(TGeraEtiquetaTesteira &job);

@@ -5,6 +5,7 @@
 
 #include "Query.h"
 #include "TGeraEtiquetaTesteira.h"
+#include "Transacao.h"
 
 namespace korva::labels {
 
@@ -25,6 +26,8 @@ void marcar(const TGeraEtiquetaTesteira &job, int segundaVia)
 
 void MarcarSegundaVia(TGeraEtiquetaTesteira &job)
 {
+    // A mark without its log row (or the reverse) would say a copy was made that nobody can account for.
+    db::Transacao transacao(job.alias());
     marcar(job, 1);
     const TEtiqueta &e = job.etiqueta;
     db::Query query(job.alias());
@@ -37,6 +40,7 @@ void MarcarSegundaVia(TGeraEtiquetaTesteira &job)
             e.idMotivoSegundaVia.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : e.idMotivoSegundaVia)
         .bind(QStringLiteral("estacao"), e.nomeTerminal)
         .exec();
+    transacao.commit();
 }
 
 void DesmarcarSegundaVia(TGeraEtiquetaTesteira &job)

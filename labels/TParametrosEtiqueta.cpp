@@ -2,6 +2,7 @@
 
 #include "CommonRoutines.h"
 #include "Error.h"
+#include "ParametrosGs1.h"
 #include "ParametrosSql.h"
 #include "Query.h"
 
@@ -160,6 +161,25 @@ const QList<ParametroNomeado> &tabela()
     return parametros;
 }
 
+// The GS1 parameters the SQL declares, after the fixed ones: their box values are read once for all of them.
+void acrescentarGs1(TParametrosEtiquetaList &lista, const Fonte &fonte, const QStringList &declarados)
+{
+    QStringList nomes;
+    QList<PedidoGs1> pedidos;
+    for (const QString &nome : declarados) {
+        if (const std::optional<PedidoGs1> pedido = PedidoGs1DoNome(nome)) {
+            nomes.append(nome);
+            pedidos.append(*pedido);
+        }
+    }
+    if (pedidos.isEmpty())
+        return;
+    const CaixaGs1 caixa = CaixaGs1DaEtiqueta(
+        fonte.e, pedidos, [&fonte] { return fonte.empresaLinha(); }, fonte.contexto.alias);
+    for (qsizetype i = 0; i < pedidos.size(); ++i)
+        lista.Add({ nomes.at(i), ValorGs1(pedidos.at(i), caixa), TipoDados::Texto });
+}
+
 TParametrosEtiquetaList montar(const Fonte &fonte, int uso, const QStringList &declarados)
 {
     TParametrosEtiquetaList lista;
@@ -171,6 +191,8 @@ TParametrosEtiquetaList montar(const Fonte &fonte, int uso, const QStringList &d
             continue;
         lista.Add({ nome, p.valor(fonte), p.tipo });
     }
+    if (uso == Modelo)
+        acrescentarGs1(lista, fonte, declarados);
     return lista;
 }
 

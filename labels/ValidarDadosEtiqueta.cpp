@@ -3,8 +3,12 @@
 #include "CommonRoutines.h"
 #include "ConsultarRastreioOrigem.h"
 #include "Error.h"
+#include "LayoutEtiqueta.h"
+#include "ParametrosGs1.h"
+#include "ParametrosSql.h"
 #include "Query.h"
 #include "TGeraEtiquetaTesteira.h"
+#include "TParametrosEtiqueta.h"
 #include "ValidarEtiqueta.h"
 
 #include <QLocale>
@@ -89,6 +93,8 @@ public:
             saldoRecepcao();
         if (valida() && retorno)
             ordemIniciada();
+        if (valida() && m_etq.imprimeTesteira)
+            codigosGs1();
         if (retorno)
             saldoRetorno();
     }
@@ -122,6 +128,33 @@ private:
             falhar(mensagem(m_etq.qtdEtiquetas), 18);
         else if (restante < m_etq.qtdPC)
             falhar(mensagem(m_etq.qtdPC), 18);
+    }
+
+    // The GS1-128 codes the job's template layouts ask for, built as the label will build them: a box GS1 cannot
+    // carry is refused before it is registered. Anything else wrong with a layout is the print's to report.
+    void codigosGs1()
+    {
+        for (const double id : { m_etq.idLayoutImpressao, m_etq.idLayoutImpressaoSecundaria }) {
+            if (qint64(id) <= 0)
+                continue;
+            const std::optional<CabecalhoLayout> layout
+                = semErroBanco([&] { return LerCabecalhoLayout(id, m_job.alias()); }).value_or(std::nullopt);
+            if (!layout || !layout->novoLayout)
+                continue;
+            QStringList gs1;
+            for (const QString &nome : ParametrosDeclarados(layout->sql)) {
+                if (PedidoGs1DoNome(nome))
+                    gs1.append(nome);
+            }
+            if (gs1.isEmpty())
+                continue;
+            try {
+                ParametrosModelo(m_etq, { 0, m_job.alias() }, gs1);
+            } catch (const ErroGs1 &erro) {
+                falhar(erro.message(), 20);
+                return;
+            } catch (const DatabaseError &) { }
+        }
     }
 
     void codigoFabrica()

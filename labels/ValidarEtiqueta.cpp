@@ -134,7 +134,7 @@ double QUANTIDADE_PC_RESTANTE(
           << "  FROM dual";
     // An order without programming day has no slaughter of its day.
     const QDate dia = dados->programacao.date();
-    const QVariant semDia(QMetaType(QMetaType::QDateTime));
+    const QVariant semDia { QMetaType(QMetaType::QDateTime) };
     const QVariant inicio = dia.isValid() ? QVariant(dia.startOfDay()) : semDia;
     const QVariant fim = dia.isValid() ? QVariant(dia.addDays(1).startOfDay()) : semDia;
     const QVariant grupo = dados->grupo.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : dados->grupo;

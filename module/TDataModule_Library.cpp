@@ -50,12 +50,7 @@ TDataModule_Library::~TDataModule_Library()
 
 QString TDataModule_Library::param(const QString &name) const
 {
-    const QString prefix = name + QLatin1Char('=');
-    for (const QString &line : m_params) {
-        if (line.startsWith(prefix, Qt::CaseInsensitive))
-            return line.mid(prefix.size());
-    }
-    return {};
+    return sessionParameter(m_params, name);
 }
 
 void TDataModule_Library::closeDatasets()

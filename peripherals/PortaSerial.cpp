@@ -61,8 +61,9 @@ QString dispositivoDaPorta(const QString &nome)
             return ajustes->value(chave).toString();
     }
 
+    // Up to nine digits, so that the number fits: a longer one is no port number (and never /dev/ttyS-1).
     static const QRegularExpression com(
-        QStringLiteral("^COM([1-9][0-9]*)$"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^COM([1-9][0-9]{0,8})$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch numero = com.match(porta);
     if (numero.hasMatch())
         return QStringLiteral("/dev/ttyS%1").arg(numero.captured(1).toInt() - 1);

@@ -6,6 +6,7 @@
 #include "LinkSerial.h"
 #include "LinkTcpCliente.h"
 #include "PacketFramer.h"
+#include "PastaPrivada.h"
 #include "PortaSerial.h"
 #include "Query.h"
 
@@ -79,18 +80,42 @@ void avisoDispositivoDesconhecido()
     avisar({ QStringLiteral("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!") });
 }
 
+// The module's temporary folder, made or checked private; throws korva::Error when it is refused.
+QString pastaTemporaria()
+{
+    const QString pasta = localPastaPrivada(QStringLiteral("korva"));
+    verificarPastaPrivada(pasta, QStringLiteral("pasta temporária"));
+    return pasta + QLatin1Char('/');
+}
+
+// A port starts from the settings its last close stored; when the folder is refused, the port keeps its own settings
+// and the operator is told why: a file found through someone else's folder is never read.
+void carregarPortas(PortaSerial &porta)
+{
+    QString arquivo;
+    try {
+        arquivo = pastaTemporaria() + ArquivoPortas;
+    } catch (const Error &erro) {
+        avisar({ erro.message() });
+        return;
+    }
+    porta.carregarConfiguracao(arquivo);
+}
+
 } // namespace
 
 QString PastaTemporaria()
 {
-    const QString pasta = QDir(QDir::tempPath()).filePath(QStringLiteral("korva")) + QLatin1Char('/');
-    QDir().mkpath(pasta);
-    return pasta;
+    try {
+        return pastaTemporaria();
+    } catch (const Error &erro) {
+        qCWarning(lcPeripherals).noquote() << erro.message();
+        return {};
+    }
 }
 
 bool ConectarBalanca(LinkDispositivo &link, const TParametrizacaoPeriferico &parametro)
 {
-    PastaTemporaria();
     DesconectarPeriferico(&link);
 
     switch (link.tipo()) {
@@ -101,7 +126,7 @@ bool ConectarBalanca(LinkDispositivo &link, const TParametrizacaoPeriferico &par
             aplicarConfiguracao(&porta, parametro.BitsSegundos, parametro.BitsDados, parametro.BitsParada,
                 parametro.Paridade, parametro.ControleFluxo, taxasBalanca);
         } else {
-            porta.carregarConfiguracao(PastaTemporaria() + ArquivoPortas);
+            carregarPortas(porta);
         }
         if (parametro.PortaComunicacao.isEmpty())
             return false;
@@ -136,10 +161,9 @@ bool ConectarLeitor(LinkDispositivo &link, PacketFramer *framer, TParametrizacao
         return false;
     }
     PortaSerial &porta = static_cast<LinkSerial &>(link).porta();
-    PastaTemporaria();
     DesconectarPeriferico(&link);
     if (!parametro.Parametrizado) {
-        porta.carregarConfiguracao(PastaTemporaria() + ArquivoPortas);
+        carregarPortas(porta);
         parametro.PortaComunicacaoLeitor = porta.porta();
     }
     if (parametro.PortaComunicacaoLeitor.isEmpty())
@@ -173,6 +197,8 @@ void GravarConfiguracaoPorta(LinkDispositivo &link, const QString &pasta, const 
     if (link.tipo() != LinkDispositivo::Tipo::Serial)
         return;
     const QString destino = pasta.trimmed().isEmpty() ? PastaTemporaria() : pasta;
+    if (destino.isEmpty())
+        return;
     if (!static_cast<LinkSerial &>(link).porta().gravarConfiguracao(QDir(destino).filePath(arquivo)))
         qCWarning(lcPeripherals) << "port settings not stored in" << destino;
 }

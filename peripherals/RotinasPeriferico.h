@@ -32,7 +32,8 @@ bool ConectarLeitor(LinkDispositivo &link, PacketFramer *framer, TParametrizacao
 // Closes any link (a serial port stores its settings in "PORT.INI" first); null is fine.
 void DesconectarPeriferico(LinkDispositivo *link);
 
-// Stores a serial link's settings in folder + file; an empty folder means PastaTemporaria(). Errors are dropped.
+// Stores a serial link's settings in folder + file; an empty folder means PastaTemporaria(). Errors are dropped
+// (and logged).
 void GravarConfiguracaoPorta(LinkDispositivo &link, const QString &pasta, const QString &arquivo);
 
 // Whether the port can be opened for reading and writing by us alone right now.
@@ -56,7 +57,9 @@ void DetectarPortaBalanca(
 
 void GravarPortaSerialBalanca(const TParametrizacaoPeriferico &parametro, const QString &porta);
 
-// The module's temporary folder, created when missing; ends with a separator.
+// The module's temporary folder, "korva" in the user's runtime folder (see korva::localPastaPrivada), created when
+// missing and kept private to its user; ends with a separator. Empty when the folder is refused (a link, a file, a
+// folder of another user) or cannot be made: nothing is read from or written to it then.
 QString PastaTemporaria();
 
 // Text to number for box numbers: point or comma grouping dropped, the locale's decimal separator read;

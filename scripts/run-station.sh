@@ -19,20 +19,23 @@ cmake --build build -j"$(nproc)" --target korva-demo
 
 run="${XDG_RUNTIME_DIR:-/tmp}/korva-demo"
 mkdir -p "$run"
+# The simulated devices have no business with the plant's passwords: they start without them (env executes the
+# program, so $! stays its process).
+without_secrets=(env -u KORVA_DB_PASSWORD -u KORVA_ROLE_PASSWORD -u PGPASSWORD)
 devices_log="$run/demo-serial.log"
-bash tools/sim/demo-serial.sh build/bin >"$devices_log" 2>&1 &
+"${without_secrets[@]}" bash tools/sim/demo-serial.sh build/bin >"$devices_log" 2>&1 &
 devices=$!
 printer_log="$run/impressora.log"
-./build/bin/korva-sim-impressora --tcp 9100 --pasta "$run/etiquetas" >"$printer_log" 2>&1 </dev/null &
+"${without_secrets[@]}" ./build/bin/korva-sim-impressora --tcp 9100 --pasta "$run/etiquetas" >"$printer_log" 2>&1 </dev/null &
 printer=$!
 conveyors_log="$run/demo-esteiras.log"
-bash tools/sim/demo-esteiras.sh build/bin >"$conveyors_log" 2>&1 &
+"${without_secrets[@]}" bash tools/sim/demo-esteiras.sh build/bin >"$conveyors_log" 2>&1 &
 conveyors=$!
 # The simulated PLC of the Asuan line (line 02), when Node.js is there to run it.
 plc=
 plc_log="$run/demo-plc.log"
 if command -v node >/dev/null 2>&1; then
-    bash tools/sim/plc/demo-plc.sh >"$plc_log" 2>&1 </dev/null &
+    "${without_secrets[@]}" bash tools/sim/plc/demo-plc.sh >"$plc_log" 2>&1 </dev/null &
     plc=$!
 fi
 stop_devices() {

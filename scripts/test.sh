@@ -52,9 +52,14 @@ cmake --build build-tsan -j"$jobs" --target "${threaded[@]}"
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0" \
     ctest --test-dir build-tsan -L threads --output-on-failure -j"$test_jobs"
 
-stage "fuzzing the device and conveyor texts, the weight interpreter and the label format models (libFuzzer, bounded)"
+stage "fuzzing the device and conveyor texts, the weight interpreter, the label format models, the framer, the small parsers and the settings (libFuzzer, bounded)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVA_FUZZ=ON -DKORVA_FUZZ_SECONDS=30 >/dev/null
 cmake --build build-fuzz -j"$jobs" --target korva_fuzz_targets
 # Each fuzz run keeps one core busy for its whole time: one a core.
 ctest --test-dir build-fuzz -R '^fuzz_' --output-on-failure -j"$jobs"
+# What each bounded run did: libFuzzer's count of executions, from the test log.
+fuzz_log=build-fuzz/Testing/Temporary/LastTest.log
+if [ -f "$fuzz_log" ]; then
+    awk '/^[0-9]+\/[0-9]+ Testing: /{target=$3} /^Done [0-9]+ runs/{print "  " target ": " $0}' "$fuzz_log"
+fi
 stage "done"

@@ -5,6 +5,7 @@ set -uo pipefail
 home=$(mktemp -d "${TMPDIR:-/tmp}/korva-teste.XXXXXX")
 chmod 700 "$home"
 mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime" "$home/tmp"
+chmod 700 "$home/runtime" # as a real runtime folder is: Qt warns about any other mode
 export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 export XDG_RUNTIME_DIR=$home/runtime TMPDIR=$home/tmp
 "$@"

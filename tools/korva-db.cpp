@@ -25,8 +25,8 @@ int main(int argc, char *argv[])
         "Creates a plant database.\n\n"
         "  korva-db init [--demo] [--force] [plant options]   create a plant (refuses to replace one unless --force)\n"
         "  korva-db demo [plant options]                      load the demo plant into an empty plant\n"
-        "  korva-db upgrade [plant options]                   bring an existing plant's routines and triggers up to "
-        "date\n"
+        "  korva-db upgrade [plant options]                   bring an existing plant's schema, routines and triggers "
+        "up to date\n"
         "  korva-db painel-role --role NAME [plant options]   PostgreSQL: the read-only login role of korva-painel\n"
         "                                                     (its password from KORVA_PAINEL_DB_PASSWORD, if set)"));
     parser.addHelpOption();
@@ -73,8 +73,12 @@ int main(int argc, char *argv[])
             }
             builder.create(force);
         }
-        if (command == QLatin1String("upgrade"))
-            builder.upgrade();
+        if (command == QLatin1String("upgrade")) {
+            const int steps = builder.upgrade();
+            std::printf(steps == 0 ? "A planta já está na versão %d do esquema.\n"
+                                   : "Planta atualizada para a versão %d do esquema.\n",
+                PlantBuilder::currentVersion());
+        }
         if (command == QLatin1String("painel-role"))
             builder.grantPageRole(
                 parser.value(QStringLiteral("role")), qEnvironmentVariable("KORVA_PAINEL_DB_PASSWORD"));

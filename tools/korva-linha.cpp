@@ -9,6 +9,7 @@
 //   korva-linha --postgres --host plant-db --user station1 --linha 3 --caixas 500 --criar-pre-etiquetas
 
 #include "AlimentadorLinha.h"
+#include "CaosLinha.h"
 #include "CommonRoutines.h"
 #include "Connection.h"
 #include "ConsultasEstacao.h"
@@ -19,6 +20,7 @@
 #include "LinhaProducao.h"
 #include "MedicaoLinha.h"
 #include "MensagemEtiqueta.h"
+#include "OpcoesLinha.h"
 #include "PlantOptions.h"
 #include "PoolEtiquetas.h"
 #include "Query.h"
@@ -71,89 +73,6 @@ void aoSinal(int)
 void falhar(const QString &texto)
 {
     std::fprintf(stderr, "korva-linha: %s\n", qPrintable(texto));
-}
-
-struct Opcoes
-{
-    qint64 linha = 0;
-    int caixas = 0;
-    double segundos = 0;
-    double taxa = 0;
-    int empresa = 1;
-    quint16 porta = 0;
-    // The manual-weighing process; -1: the line's first, as the window picks it.
-    qint64 processo = -1;
-    bool json = false;
-    bool semEtiqueta = false;
-    bool impressoraDaEstacao = false;
-    bool externo = false;
-    bool criarPreEtiquetas = false;
-    QString fifoLeitor;
-    QString fifoPlc;
-    // The run's own PLC secured: "Basic256Sha256:SignAndEncrypt"; empty: security None.
-    QString segurancaPlc;
-    QString estacao;
-    FalhaLinha::Tipo falha = FalhaLinha::Nenhuma;
-    qsizetype falhaApos = 0;
-    int falhaMilissegundos = 3000;
-};
-
-// Reads the options; an error text when they do not make a run.
-QString lerOpcoes(const QCommandLineParser &parser, Opcoes &opcoes)
-{
-    const auto numero = [&](const QString &nome, double minimo, double &valor) {
-        if (!parser.isSet(nome))
-            return true;
-        bool ok = false;
-        valor = parser.value(nome).toDouble(&ok);
-        return ok && valor >= minimo;
-    };
-    double linha = 0, caixas = 0, empresa = 1, porta = 0, processo = -1;
-    if (!parser.isSet(QStringLiteral("linha")) || !numero(QStringLiteral("linha"), 1, linha))
-        return QStringLiteral("give the line to run: --linha <id_linha_producao>");
-    if (!numero(QStringLiteral("caixas"), 1, caixas))
-        return QStringLiteral("--caixas takes a number of boxes, 1 or more");
-    if (!numero(QStringLiteral("segundos"), 0.001, opcoes.segundos))
-        return QStringLiteral("--segundos takes a time in seconds, above 0");
-    if (!numero(QStringLiteral("taxa"), 0, opcoes.taxa))
-        return QStringLiteral("--taxa takes boxes a second (0: as fast as the station takes them)");
-    if (!numero(QStringLiteral("empresa"), 1, empresa))
-        return QStringLiteral("--empresa takes a company code");
-    if (!numero(QStringLiteral("porta"), 0, porta) || porta > 65535)
-        return QStringLiteral("--porta takes a TCP port");
-    if (!numero(QStringLiteral("processo"), 0, processo))
-        return QStringLiteral("--processo takes a process id (0: none)");
-    opcoes.processo = qint64(processo);
-    opcoes.linha = qint64(linha);
-    opcoes.caixas = int(caixas);
-    opcoes.empresa = int(empresa);
-    opcoes.porta = quint16(porta);
-    if (opcoes.caixas == 0 && opcoes.segundos == 0)
-        opcoes.caixas = 100;
-    opcoes.json = parser.isSet(QStringLiteral("json"));
-    opcoes.semEtiqueta = parser.isSet(QStringLiteral("sem-etiqueta"));
-    opcoes.impressoraDaEstacao = parser.isSet(QStringLiteral("impressora-da-estacao"));
-    opcoes.externo = parser.isSet(QStringLiteral("externo"));
-    opcoes.criarPreEtiquetas = parser.isSet(QStringLiteral("criar-pre-etiquetas"));
-    opcoes.fifoLeitor = parser.value(QStringLiteral("leitor-fifo"));
-    opcoes.fifoPlc = parser.value(QStringLiteral("plc-fifo"));
-    opcoes.segurancaPlc = parser.value(QStringLiteral("plc-seguranca"));
-    if (!opcoes.segurancaPlc.isEmpty() && opcoes.segurancaPlc.count(QLatin1Char(':')) != 1)
-        return QStringLiteral("--plc-seguranca takes a policy and a mode: Basic256Sha256:SignAndEncrypt");
-    opcoes.estacao = parser.value(QStringLiteral("estacao"));
-    if (parser.isSet(QStringLiteral("falha"))) {
-        opcoes.falha = FalhaLinha::deNome(parser.value(QStringLiteral("falha")));
-        if (opcoes.falha == FalhaLinha::Nenhuma)
-            return QStringLiteral("--falha takes banco, impressora or esteira");
-        double apos = opcoes.caixas / 2, segundos = 3;
-        if (!numero(QStringLiteral("falha-apos"), 0, apos))
-            return QStringLiteral("--falha-apos takes a number of boxes");
-        if (!numero(QStringLiteral("falha-segundos"), 0.1, segundos))
-            return QStringLiteral("--falha-segundos takes a time in seconds");
-        opcoes.falhaApos = qsizetype(apos);
-        opcoes.falhaMilissegundos = int(segundos * 1000);
-    }
-    return {};
 }
 
 QJsonObject resumoJson(const Resumo &resumo)
@@ -259,49 +178,7 @@ int main(int argc, char *argv[])
                        "per box. Every box it records is a real box of the plant."));
     parser.addHelpOption();
     db::addPlantOptions(parser);
-    parser.addOptions({
-        { QStringLiteral("linha"), QStringLiteral("The line to run (id_linha_producao)."), QStringLiteral("id") },
-        { QStringLiteral("caixas"), QStringLiteral("Boxes to feed (default 100 unless --segundos)."),
-            QStringLiteral("n") },
-        { QStringLiteral("segundos"), QStringLiteral("Run this long."), QStringLiteral("s") },
-        { QStringLiteral("taxa"), QStringLiteral("Boxes a second (default 0: the next once the station answers)."),
-            QStringLiteral("n") },
-        { QStringLiteral("empresa"), QStringLiteral("Company of the session (default 1)."), QStringLiteral("code") },
-        { QStringLiteral("estacao"), QStringLiteral("Station name (default: this machine's)."),
-            QStringLiteral("name") },
-        { QStringLiteral("processo"),
-            QStringLiteral("The manual-weighing process (default: the line's first, as the window; 0: none)."),
-            QStringLiteral("id") },
-        { QStringLiteral("porta"), QStringLiteral("The conveyor port the station listens on (default: the line's)."),
-            QStringLiteral("port") },
-        { QStringLiteral("json"), QStringLiteral("Print the figures as one JSON object.") },
-        { QStringLiteral("sem-etiqueta"), QStringLiteral("Record the boxes without their label job.") },
-        { QStringLiteral("impressora-da-estacao"),
-            QStringLiteral("Print on the station's own printer (default: a listener of the runner on loopback).") },
-        { QStringLiteral("externo"), QStringLiteral("Feed nothing: an external simulator feeds the line.") },
-        { QStringLiteral("leitor-fifo"),
-            QStringLiteral("A serial line: write each box's reader text to this FIFO (tools/sim/demo-serial.sh)."),
-            QStringLiteral("path") },
-        { QStringLiteral("falha"),
-            QStringLiteral("Put a fault to the run: banco (PostgreSQL ends the plant's sessions and refuses new ones), "
-                           "impressora (the printer goes away), esteira (the conveyor drops its connection)."),
-            QStringLiteral("kind") },
-        { QStringLiteral("falha-apos"), QStringLiteral("The fault comes after this many boxes (default: half)."),
-            QStringLiteral("n") },
-        { QStringLiteral("falha-segundos"), QStringLiteral("The fault lasts this long (default 3)."),
-            QStringLiteral("s") },
-        { QStringLiteral("plc-fifo"),
-            QStringLiteral("An Asuan line: feed the running PLC the station's parameters name through this FIFO "
-                           "(tools/sim/plc/demo-plc.sh) instead of a PLC of the run's own."),
-            QStringLiteral("path") },
-        { QStringLiteral("plc-seguranca"),
-            QStringLiteral("An Asuan line: the run's own PLC offers secured endpoints only, and the station reaches "
-                           "it with this policy and mode (Basic256Sha256:SignAndEncrypt), trusting its certificate "
-                           "for the run only."),
-            QStringLiteral("policy:mode") },
-        { QStringLiteral("criar-pre-etiquetas"),
-            QStringLiteral("Add the free pre-labels the run lacks to the plant (copies of the line's last one).") },
-    });
+    adicionarOpcoes(parser);
     parser.process(app);
 
     Opcoes opcoes;
@@ -310,13 +187,68 @@ int main(int argc, char *argv[])
         return Uso;
     }
 
-    const db::PlantConfig config = db::plantConfigFrom(parser);
+    db::PlantConfig config = db::plantConfigFrom(parser);
+    FalhaLinha falha;
+    // The faults the run may put: the one asked, or the chaos run's whole list where this run can take them.
+    QList<FalhaLinha::Tipo> tipos;
+    if (opcoes.caosMinutos > 0) {
+        tipos << FalhaLinha::Esteira << FalhaLinha::RedeEsteira;
+        // The printer gone is the network to it cut (connections refused): behind a relay, refusing its own port
+        // would not refuse the station.
+        if (!opcoes.impressoraDaEstacao)
+            tipos << FalhaLinha::RedeImpressora;
+        if (config.engine == db::Engine::Postgres)
+            tipos << FalhaLinha::Banco << FalhaLinha::RedeBanco;
+        if (!opcoes.standby.isEmpty())
+            tipos << FalhaLinha::Failover;
+    } else if (opcoes.falha.tipo != FalhaLinha::Nenhuma)
+        tipos << opcoes.falha.tipo;
+    falha.definirStandby(opcoes.standby);
+    // A network put between the station and a peer: the station is pointed at its end.
+    const auto interpor = [&](FalhaLinha::Tipo tipo, FalhaLinha::Par par, const QString &host, quint16 &porta) {
+        if (!tipos.contains(tipo))
+            return true;
+        QString erro;
+        const quint16 ponta = falha.interpor(par, host, porta, erro);
+        if (ponta == 0)
+            falhar(QStringLiteral("--falha %1: %2").arg(FalhaLinha::nomeDe(tipo), erro));
+        porta = ponta;
+        return ponta != 0;
+    };
+    if (config.engine == db::Engine::Postgres && tipos.contains(FalhaLinha::RedeBanco)) {
+        // A host list (a primary and its standby) gets a network to each, on loopback addresses of their own and one
+        // port, as the list's hosts share theirs.
+        const QStringList hosts = config.host.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QStringList pontas;
+        quint16 portaRede = 0;
+        for (qsizetype i = 0; i < hosts.size(); ++i) {
+            const QHostAddress endereco
+                = hosts.size() == 1 ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(quint32(0x7f000003 + i));
+            QString erro;
+            portaRede = falha.interpor(
+                FalhaLinha::ParBanco, hosts.at(i).trimmed(), quint16(config.port), erro, endereco, portaRede);
+            if (portaRede == 0) {
+                falhar(QStringLiteral("--falha rede-banco: ") + erro);
+                return Uso;
+            }
+            pontas << endereco.toString();
+        }
+        config.host = pontas.join(QLatin1Char(','));
+        config.port = portaRede;
+    }
     QSqlDatabase banco;
     QList<CaixaAlimentada> caixas;
     auto registro = std::make_shared<RegistroCaixas>();
     ImpressoraMedida impressora(registro);
     auto contexto = std::make_shared<station::ContextoEstacao>();
     QString semRodada;
+    QString portaImpressora = impressora.porta();
+    if (tipos.contains(FalhaLinha::RedeImpressora) && !opcoes.impressoraDaEstacao) {
+        quint16 porta = impressora.porta().section(QLatin1Char(':'), 1).toUShort();
+        if (!interpor(FalhaLinha::RedeImpressora, FalhaLinha::ParImpressora, QStringLiteral("127.0.0.1"), porta))
+            return Uso;
+        portaImpressora = QStringLiteral("127.0.0.1:%1").arg(porta);
+    }
     try {
         banco = db::openPlant(config, QStringLiteral("korva-linha"));
         if (!db::plantExists(banco))
@@ -325,7 +257,7 @@ int main(int argc, char *argv[])
         db::Aliases::setRolePassword(senhaPapel);
         db::setUpSession(banco, opcoes.empresa, senhaPapel);
         db::Aliases::adopt(db::DataBase, banco);
-        if (!prepararContexto(*contexto, opcoes, opcoes.impressoraDaEstacao ? QString() : impressora.porta()))
+        if (!prepararContexto(*contexto, opcoes, opcoes.impressoraDaEstacao ? QString() : portaImpressora))
             semRodada = QStringLiteral("line %1 is not one of the user's lines").arg(opcoes.linha);
         if (semRodada.isEmpty() && !opcoes.externo) {
             const int quantas = opcoes.caixas > 0 ? opcoes.caixas : 100000;
@@ -352,12 +284,18 @@ int main(int argc, char *argv[])
     }
 
     // No window: what the station would show the operator goes to standard error.
+    // What the operator is shown during a fault is kept with it.
+    const auto mostrar = [&falha](const QString &texto) {
+        falhar(texto);
+        QMetaObject::invokeMethod(
+            &falha, [&falha, texto] { falha.mostrado(texto, false); }, Qt::QueuedConnection);
+    };
     setExceptionHandler(
-        [](QObject *, const std::exception &erro) { falhar(QStringLiteral("error: ") + messageOf(erro)); });
+        [mostrar](QObject *, const std::exception &erro) { mostrar(QStringLiteral("error: ") + messageOf(erro)); });
     peripherals::instalarAvisador(
-        [](const peripherals::AvisoPeriferico &aviso) { falhar(QStringLiteral("warning: ") + aviso.texto); });
-    labels::instalarExibidorMensagem([](const labels::MensagemEtiqueta &mensagem) {
-        falhar(QStringLiteral("label: ") + mensagem.texto + QLatin1Char(' ') + mensagem.detalhe);
+        [mostrar](const peripherals::AvisoPeriferico &aviso) { mostrar(QStringLiteral("warning: ") + aviso.texto); });
+    labels::instalarExibidorMensagem([mostrar](const labels::MensagemEtiqueta &mensagem) {
+        mostrar(QStringLiteral("label: ") + mensagem.texto + QLatin1Char(' ') + mensagem.detalhe);
     });
 
     const station::LinhaProducao linha = station::LinhaProducao::deRegistro(contexto->linhaAtual.ler());
@@ -378,8 +316,18 @@ int main(int argc, char *argv[])
     quint16 porta = opcoes.porta;
     if (!opcoes.externo) {
         const quint16 portaEstacao = porta ? porta : quint16(linha.port_automatizacao);
+        // A conveyor that connects to the station reaches it through the network, when one is put between them.
+        quint16 portaEsteira = portaEstacao;
+        const bool tcp = !fornecedor.isEmpty() && !asuan;
+        if (tcp && fornecedor != station::Fornecedor::Aplipack
+            && !interpor(FalhaLinha::RedeEsteira, FalhaLinha::ParEsteira, QStringLiteral("127.0.0.1"), portaEsteira))
+            return Uso;
+        if (!tcp)
+            tipos.removeIf([&](FalhaLinha::Tipo tipo) {
+                return opcoes.caosMinutos > 0 && (tipo == FalhaLinha::Esteira || tipo == FalhaLinha::RedeEsteira);
+            });
         alimentador = std::make_unique<AlimentadorLinha>(fornecedor,
-            fornecedor == station::Fornecedor::Aplipack ? quint16(0) : portaEstacao,
+            fornecedor == station::Fornecedor::Aplipack ? quint16(0) : portaEsteira,
             asuan ? opcoes.fifoPlc : opcoes.fifoLeitor, caixas);
         if (asuan && opcoes.fifoPlc.isEmpty()) {
             std::fprintf(stderr, "korva-linha: starting the simulated PLC\n");
@@ -393,8 +341,11 @@ int main(int argc, char *argv[])
             falhar(alimentador->erro());
             return Uso;
         }
-        if (fornecedor == station::Fornecedor::Aplipack)
+        if (fornecedor == station::Fornecedor::Aplipack) {
             porta = alimentador->porta();
+            if (!interpor(FalhaLinha::RedeEsteira, FalhaLinha::ParEsteira, QStringLiteral("127.0.0.1"), porta))
+                return Uso;
+        }
         if (const QString url = alimentador->urlPlc(); !url.isEmpty()) {
             if (const QString erro = apontarPlc(contexto->parametrosProducao.ler(), url, pastaRodada,
                     opcoes.segurancaPlc, alimentador->certificadoPlc());
@@ -405,9 +356,11 @@ int main(int argc, char *argv[])
         }
     }
 
-    FalhaLinha falha(opcoes.falha, opcoes.falhaApos, opcoes.falhaMilissegundos);
+    if (opcoes.externo && opcoes.caosMinutos > 0)
+        tipos.removeIf(
+            [](FalhaLinha::Tipo tipo) { return tipo == FalhaLinha::Esteira || tipo == FalhaLinha::RedeEsteira; });
     if (const QString erro
-        = falha.preparar(banco, opcoes.impressoraDaEstacao ? nullptr : &impressora, alimentador.get());
+        = falha.preparar(tipos, banco, opcoes.impressoraDaEstacao ? nullptr : &impressora, alimentador.get());
         !erro.isEmpty()) {
         falhar(erro);
         return Uso;
@@ -447,21 +400,40 @@ int main(int argc, char *argv[])
 
     const quint64 idasAntes = db::Query::idasAoBanco();
     QElapsedTimer relogio;
+    Relogio::time_point inicioRodada = Relogio::now();
     bool iniciado = false;
+    // The run's time is over: no box is fed any more, and the run ends once the boxes sent are answered.
+    bool acabouTempo = false;
     const auto alimentar = [&] {
-        if (alimentador && !falha.seguraAlimentacao())
+        if (alimentador && !falha.seguraAlimentacao() && !acabouTempo)
             alimentador->proxima();
     };
-    const auto terminou = [&] { return opcoes.caixas > 0 && registro->quantasConcluidas() >= opcoes.caixas; };
+    const auto terminou = [&] {
+        const qsizetype concluidas = registro->quantasConcluidas();
+        return (opcoes.caixas > 0 && concluidas >= opcoes.caixas)
+            || (acabouTempo && (!alimentador || concluidas >= alimentador->enviadas()));
+    };
+    bool falhaAgendada = false;
     QTimer ritmo;
     // A serial station drops a reader text that comes before it waits for the next box (its receive fields are
     // emptied as each box starts): there the next box goes once the station waits, elsewhere once it answered.
     const bool alimentaAoEsperar = !opcoes.fifoLeitor.isEmpty();
-    registro->aoConcluir = [&](const MarcasCaixa &) {
+    std::unique_ptr<CaosLinha> caos;
+    if (opcoes.caosMinutos > 0)
+        caos = std::make_unique<CaosLinha>(falha, tipos, opcoes.semente);
+    registro->aoConcluir = [&](const MarcasCaixa &caixa) {
+        const QString recusa = caixa.codigoErro == 0 ? QString() : caixa.erro.section(QLatin1Char(':'), 0, 0);
         QMetaObject::invokeMethod(
             &app,
-            [&] {
-                falha.caixaConcluida(registro->quantasConcluidas());
+            [&, recusa] {
+                if (!recusa.isEmpty())
+                    falha.mostrado(QStringLiteral("refused ") + recusa, true);
+                if (caos)
+                    caos->caixaConcluida();
+                else if (!falhaAgendada && registro->quantasConcluidas() >= opcoes.falhaApos) {
+                    falhaAgendada = true;
+                    QTimer::singleShot(opcoes.falhaAtrasoMs, &falha, [&] { falha.comecar(opcoes.falha); });
+                }
                 if (terminou())
                     app.quit();
                 else if (opcoes.taxa == 0 && !alimentaAoEsperar)
@@ -484,8 +456,21 @@ int main(int argc, char *argv[])
             return;
         iniciado = true;
         relogio.start();
+        inicioRodada = Relogio::now();
+        if (caos)
+            caos->iniciar();
         if (opcoes.segundos > 0)
-            QTimer::singleShot(int(opcoes.segundos * 1000), &app, &QCoreApplication::quit);
+            QTimer::singleShot(int(opcoes.segundos * 1000), &app, [&] {
+                acabouTempo = true;
+                ritmo.stop();
+                // A fault under way lets go of the boxes it holds; those the station has not answered within a
+                // while are the check's to tell.
+                falha.encerrar();
+                if (terminou())
+                    app.quit();
+                else
+                    QTimer::singleShot(30000, &app, &QCoreApplication::quit);
+            });
         if (opcoes.taxa > 0) {
             QObject::connect(&ritmo, &QTimer::timeout, &app, alimentar);
             ritmo.start(std::max(1, int(1000.0 / opcoes.taxa)));
@@ -522,11 +507,16 @@ int main(int argc, char *argv[])
         std::signal(SIGTERM, aoSinal);
     }
     QObject::connect(thread, &QThread::finished, &app, &QCoreApplication::quit);
+    QObject::connect(thread, &station::TThreadLeitura::statusAlterado, &falha, [&falha](const QString &status) {
+        if (status.contains(u"indisponível"))
+            falha.mostrado(status, true);
+    });
 
     thread->LimparDadosCaixa();
     thread->start();
     app.exec();
     const double segundos = relogio.isValid() ? double(relogio.elapsed()) / 1000.0 : 0;
+    falha.encerrar();
     const quint64 idas = db::Query::idasAoBanco() - idasAntes;
     const bool erroNaThread = contexto->vErroThread;
 
@@ -572,6 +562,7 @@ int main(int argc, char *argv[])
             { QStringLiteral("seconds"), segundos },
             { QStringLiteral("boxes_per_second"), porSegundo },
             { QStringLiteral("statements_per_box"), idasPorCaixa },
+            { QStringLiteral("label_jobs"), opcoes.impressoraDaEstacao ? QJsonValue() : impressora.trabalhos() },
             { QStringLiteral("refusals"), recusasJson },
             { QStringLiteral("latency_ms"),
                 QJsonObject { { QStringLiteral("committed"), resumoJson(lat.gravacao) },
@@ -579,7 +570,8 @@ int main(int argc, char *argv[])
                     { QStringLiteral("answer"), resumoJson(lat.resposta) } } },
             { QStringLiteral("thread_error"), erroNaThread },
             { QStringLiteral("fault"),
-                falha.aconteceu() ? parser.value(QStringLiteral("falha")) : QJsonValue(QJsonValue::Null) },
+                falha.aconteceu() && !caos ? parser.value(QStringLiteral("falha")) : QJsonValue(QJsonValue::Null) },
+            { QStringLiteral("faults"), falha.relatoJson(inicioRodada) },
             { QStringLiteral("check"),
                 QJsonObject { { QStringLiteral("sent"), conferencia.enviadas },
                     { QStringLiteral("without_row"), conferencia.semLinha },
@@ -597,11 +589,15 @@ int main(int argc, char *argv[])
         imprimirResumo("label at the printer", lat.etiqueta);
         imprimirResumo("conveyor answer", lat.resposta);
         std::printf("  statements per box: %.1f\n", idasPorCaixa);
+        if (!opcoes.impressoraDaEstacao)
+            std::printf("  label jobs at the printer: %d (%d while no box waited for one)\n", impressora.trabalhos(),
+                registro->etiquetasAvulsas());
         for (auto it = recusas.cbegin(); it != recusas.cend(); ++it)
             std::printf("  refused %s: %d\n", qPrintable(it.key()), it.value());
-        if (falha.aconteceu())
-            std::printf("  fault: %s after %lld boxes, for %.1f s\n", qPrintable(parser.value(QStringLiteral("falha"))),
-                static_cast<long long>(opcoes.falhaApos), opcoes.falhaMilissegundos / 1000.0);
+        if (falha.aconteceu() && !caos)
+            std::printf("  fault after %lld boxes\n", static_cast<long long>(opcoes.falhaApos));
+        for (const QString &linhaFalha : falha.relato(inicioRodada))
+            std::printf("  %s\n", qPrintable(linhaFalha));
         if (alimentador)
             std::printf("  check: %lld sent, %lld without a row, %lld recorded twice, %lld boxes added to the plant\n",
                 static_cast<long long>(conferencia.enviadas), static_cast<long long>(conferencia.semLinha),

@@ -40,12 +40,13 @@ INSERT INTO korva_mat.tipo_movimentacao (codigo_tipo_movimentacao, descricao, co
     (2, 'Reprocessamento', 'REP'),
     (3, 'Reclassificação', 'RCL');
 
+-- The first company has a GS1 company prefix (its boxes can carry an SSCC); the second has none.
 INSERT INTO korva_pcp.parametros (codigo_empresa, producao, reprocessamento, reclassificacao, hora_inicio_dia,
                                   habilitado_ue, id_tabela_pcp, tara_carretilha, tara_gancheira,
                                   utiliza_controle_producao, informar_layout_reprocesso,
-                                  utiliza_retorno_materia_prima) VALUES
-    (1, 1, 2, 3, '05:00', 0, NULL, 2.5, 0.8, 0, 0, 0),
-    (2, 1, 2, 3, '05:00', 0, 106, 2.5, 0.8, 0, 0, 0);
+                                  utiliza_retorno_materia_prima, prefixo_gs1, digito_extensao_sscc) VALUES
+    (1, 1, 2, 3, '05:00', 0, NULL, 2.5, 0.8, 0, 0, 0, '78912', 0),
+    (2, 1, 2, 3, '05:00', 0, 106, 2.5, 0.8, 0, 0, 0, NULL, 0);
 
 -- Box numbers: eight digits plus the factory code for the first company, six digits for the second.
 INSERT INTO korva_pcp.parametro_numero_etiqueta (codigo_empresa, formato_numero_caixa, imprime_empresa) VALUES
@@ -76,17 +77,19 @@ INSERT INTO korva_pcp.turno (id_turno, codigo_empresa, descricao, hora_inicio, h
 
 -- ---------------------------------------------------------------------------------------------------------------
 -- Label layouts (template layouts: ZPL with <<COLUMN>> placeholders filled by the layout's data SQL; column names
--- are matched in upper case, as the plant's layouts write them)
+-- are matched in upper case, as the plant's layouts write them). The box label carries two GS1-128 codes, each with
+-- its human-readable line: the product's GTIN, net weight, production and expiry dates in one (42 of a symbol's 48
+-- characters), the box number as serial in the other.
 -- ---------------------------------------------------------------------------------------------------------------
 
 INSERT INTO korva_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, tipo, id_idioma, sql, ativo,
                                   novo_layout, layout_etiqueta, layout_etiqueta_300dpi, layout_etiqueta_600dpi)
 VALUES (1, 'Etiqueta de caixa - produção', NULL, NULL, 'ETQ', 1,
-        'SELECT p.codigo_produto AS codigo, p.descricao AS descricao, l.numero_caixa AS caixa, l.peso AS peso_liquido, l.quantidade AS pecas, l.data_producao AS producao, l.data_validade AS validade, e.razao_social AS empresa, e.sif AS sif FROM korva_pcp.lote_entrada l JOIN korva_ven.produto p ON p.sequencial_produto = l.sequencial_produto JOIN korva_pcp.linha_producao lp ON lp.id_linha_producao = l.id_linha_producao JOIN korva_fis.empresa e ON e.codigo_empresa = lp.codigo_empresa WHERE l.numero_caixa = :NUMERO_CAIXA',
+        'SELECT p.codigo_produto AS codigo, p.descricao AS descricao, l.numero_caixa AS caixa, l.peso AS peso_liquido, l.quantidade AS pecas, l.data_producao AS producao, l.data_validade AS validade, e.razao_social AS empresa, e.sif AS sif, :GS1_01_3103_11_17 AS gs1_produto, :GS1_TEXTO_01_3103_11_17 AS gs1_produto_texto, :GS1_21 AS gs1_caixa, :GS1_TEXTO_21 AS gs1_caixa_texto FROM korva_pcp.lote_entrada l JOIN korva_ven.produto p ON p.sequencial_produto = l.sequencial_produto JOIN korva_pcp.linha_producao lp ON lp.id_linha_producao = l.id_linha_producao JOIN korva_fis.empresa e ON e.codigo_empresa = lp.codigo_empresa WHERE l.numero_caixa = :NUMERO_CAIXA',
         1, 1,
-        '^XA^CI28^PW800^LL600^FO30,30^A0N,34,34^FD<<EMPRESA>>^FS^FO30,75^A0N,24,24^FDSIF <<SIF>>^FS^FO30,120^A0N,40,40^FD<<DESCRICAO>>^FS^FO30,180^A0N,28,28^FDProduto: <<CODIGO>>^FS^FO30,220^A0N,28,28^FDPeso líquido: <<PESO_LIQUIDO>> kg  Peças: <<PECAS>>^FS^FO30,260^A0N,28,28^FDProdução: <<PRODUCAO>>  Validade: <<VALIDADE>>^FS^FO30,320^BY3^BCN,120,Y,N,N^FD<<CAIXA>>^FS^XZ',
-        '^XA^CI28^PW1200^LL900^FO45,45^A0N,51,51^FD<<EMPRESA>>^FS^FO45,112^A0N,36,36^FDSIF <<SIF>>^FS^FO45,180^A0N,60,60^FD<<DESCRICAO>>^FS^FO45,270^A0N,42,42^FDProduto: <<CODIGO>>^FS^FO45,330^A0N,42,42^FDPeso líquido: <<PESO_LIQUIDO>> kg  Peças: <<PECAS>>^FS^FO45,390^A0N,42,42^FDProdução: <<PRODUCAO>>  Validade: <<VALIDADE>>^FS^FO45,480^BY4^BCN,180,Y,N,N^FD<<CAIXA>>^FS^XZ',
-        '^XA^CI28^PW2400^LL1800^FO90,90^A0N,102,102^FD<<EMPRESA>>^FS^FO90,225^A0N,72,72^FDSIF <<SIF>>^FS^FO90,360^A0N,120,120^FD<<DESCRICAO>>^FS^FO90,540^A0N,84,84^FDProduto: <<CODIGO>>^FS^FO90,660^A0N,84,84^FDPeso líquido: <<PESO_LIQUIDO>> kg  Peças: <<PECAS>>^FS^FO90,780^A0N,84,84^FDProdução: <<PRODUCAO>>  Validade: <<VALIDADE>>^FS^FO90,960^BY8^BCN,360,Y,N,N^FD<<CAIXA>>^FS^XZ');
+        '^XA^CI28^PW800^LL800^FO30,30^A0N,34,34^FD<<EMPRESA>>^FS^FO30,75^A0N,24,24^FDSIF <<SIF>>^FS^FO30,120^A0N,40,40^FD<<DESCRICAO>>^FS^FO30,180^A0N,28,28^FDProduto: <<CODIGO>>^FS^FO30,220^A0N,28,28^FDPeso líquido: <<PESO_LIQUIDO>> kg  Peças: <<PECAS>>^FS^FO30,260^A0N,28,28^FDProdução: <<PRODUCAO>>  Validade: <<VALIDADE>>^FS^FO30,320^BY3^BCN,120,Y,N,N^FD<<CAIXA>>^FS^FO30,480^BY2^BCN,110,N,N,N^FD<<GS1_PRODUTO>>^FS^FO30,595^A0N,24,24^FD<<GS1_PRODUTO_TEXTO>>^FS^FO30,640^BY2^BCN,110,N,N,N^FD<<GS1_CAIXA>>^FS^FO30,755^A0N,24,24^FD<<GS1_CAIXA_TEXTO>>^FS^XZ',
+        '^XA^CI28^PW1200^LL1200^FO45,45^A0N,51,51^FD<<EMPRESA>>^FS^FO45,112^A0N,36,36^FDSIF <<SIF>>^FS^FO45,180^A0N,60,60^FD<<DESCRICAO>>^FS^FO45,270^A0N,42,42^FDProduto: <<CODIGO>>^FS^FO45,330^A0N,42,42^FDPeso líquido: <<PESO_LIQUIDO>> kg  Peças: <<PECAS>>^FS^FO45,390^A0N,42,42^FDProdução: <<PRODUCAO>>  Validade: <<VALIDADE>>^FS^FO45,480^BY4^BCN,180,Y,N,N^FD<<CAIXA>>^FS^FO45,720^BY3^BCN,165,N,N,N^FD<<GS1_PRODUTO>>^FS^FO45,892^A0N,36,36^FD<<GS1_PRODUTO_TEXTO>>^FS^FO45,960^BY3^BCN,165,N,N,N^FD<<GS1_CAIXA>>^FS^FO45,1132^A0N,36,36^FD<<GS1_CAIXA_TEXTO>>^FS^XZ',
+        '^XA^CI28^PW2400^LL2400^FO90,90^A0N,102,102^FD<<EMPRESA>>^FS^FO90,225^A0N,72,72^FDSIF <<SIF>>^FS^FO90,360^A0N,120,120^FD<<DESCRICAO>>^FS^FO90,540^A0N,84,84^FDProduto: <<CODIGO>>^FS^FO90,660^A0N,84,84^FDPeso líquido: <<PESO_LIQUIDO>> kg  Peças: <<PECAS>>^FS^FO90,780^A0N,84,84^FDProdução: <<PRODUCAO>>  Validade: <<VALIDADE>>^FS^FO90,960^BY8^BCN,360,Y,N,N^FD<<CAIXA>>^FS^FO90,1440^BY6^BCN,330,N,N,N^FD<<GS1_PRODUTO>>^FS^FO90,1785^A0N,72,72^FD<<GS1_PRODUTO_TEXTO>>^FS^FO90,1920^BY6^BCN,330,N,N,N^FD<<GS1_CAIXA>>^FS^FO90,2265^A0N,72,72^FD<<GS1_CAIXA_TEXTO>>^FS^XZ');
 
 -- The error label: the refused box's automatic-production row, whose id travels as the box number. Its message and
 -- reading come from the reader or the conveyor, so the SQL turns ZPL's command characters (^ and ~) into blanks: a
@@ -169,26 +172,29 @@ INSERT INTO korva_ven.embalagem (id_embalagem, descricao, peso_embalagem, utiliz
     (1, 'Caixa de papelão 60x40', 0.45, 0, 0),
     (2, 'Caixa de papelão com saco plástico', 0.45, 1, 0.015);
 
+-- GTINs of the boxes (GS1 company prefix 78912 of the first company): GTIN-14 with indicator digit 9 for the
+-- variable-weight boxes, a GTIN-13 for the standard-weight ribs (padded to 14 digits in the code).
 INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, ativo, id_linha_produto,
                                id_grupo_produto, id_material, id_embalagem, codigo_almoxarifado,
                                codigo_unidade_medida, peso_liquido, peso_bruto, tara_producao, dias_validade,
                                calcula_validade_sobre, permite_peso_padrao, tipo_peso_padrao,
                                variacao_peso_padrao_minimo, variacao_peso_padrao_maximo,
                                percentual_variacao_embalagem, tipo_classificacao, utiliza_gancheira,
-                               tara_gancheira, tara_carretilha, exige_etiqueta_interna, lote_abate_etiqueta) VALUES
+                               tara_gancheira, tara_carretilha, exige_etiqueta_interna, lote_abate_etiqueta,
+                               gtin) VALUES
     (1, '1001', 'Pernil suíno congelado cx 20 kg', 1, 1, 1, 1, 1, 10, 'KG', 20, 20.45, 0, 365, 'E', 0, NULL,
-     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0, '97891200010014'),
     (2, '1002', 'Lombo suíno resfriado cx 15 kg', 1, 1, 1, 1, 1, 10, 'KG', 15, 15.45, 0, 30, 'E', 0, NULL,
-     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0, '97891200010021'),
     (3, '1003', 'Costela suína peso padrão 12 kg', 1, 1, 1, 1, 1, 10, 'KG', 12, 12.45, 0, 180, 'E', 1, 'A',
-     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0, '7891200010035'),
     (4, '1004', 'Paleta suína peso padrão variável 18 kg', 1, 1, 1, 1, 1, 10, 'KG', 18, 18.45, 0, 180, 'E', 1,
-     'V', 0.5, 0.5, 30, NULL, 0, NULL, NULL, 0, 0),
+     'V', 0.5, 0.5, 30, NULL, 0, NULL, NULL, 0, 0, '97891200010045'),
     (5, '1005', 'Barriga suína congelada cx 10 kg', 1, 1, 1, 1, 2, 10, 'KG', 10, 10.45, 0, 365, 'E', 0, NULL,
-     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0),
+     NULL, NULL, 30, NULL, 0, NULL, NULL, 0, 0, '97891200010052'),
     -- Weighed hanging ("CCO"): the company's trolley (2.5 kg) and hook (0.8 kg) tares come off the scale's weight.
     (6, '1006', 'Meia carcaça suína resfriada', 1, 1, 1, 1, NULL, 10, 'KG', 45, 45, 0, 10, 'E', 0, NULL,
-     NULL, NULL, 30, 'CCO', 1, NULL, NULL, 0, 0);
+     NULL, NULL, 30, 'CCO', 1, NULL, NULL, 0, 0, '97891200010069');
 
 INSERT INTO korva_ven.produto_pcp (sequencial_produto, id_idioma, descricao) VALUES
     (1, 1, 'Pernil suíno congelado'),

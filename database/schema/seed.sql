@@ -1,5 +1,8 @@
 -- Rows every plant starts with.
 
+-- The schema version tables.sql makes: the number of steps in schema/upgrades/.
+INSERT INTO korva.versao_planta (versao) VALUES (1);
+
 -- ---------------------------------------------------------------------------------------------------------------
 -- Known error texts of both engines and what the user reads instead; one text for both engines, run once when a plant is created
 -- ---------------------------------------------------------------------------------------------------------------

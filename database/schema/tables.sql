@@ -27,6 +27,12 @@ CREATE TABLE korva.clausula_in (
     caracter varchar(4000)
 );
 
+-- The plant's schema version, one row: `korva-db upgrade` brings an older plant to the program's version step by
+-- step (schema/upgrades/); a plant made before versions were kept has no such table and counts as version 0.
+CREATE TABLE korva.versao_planta (
+    versao integer NOT NULL
+);
+
 -- The plant's configuration: exactly one row.
 CREATE TABLE korva.config_korva (
     id_config_korva integer NOT NULL PRIMARY KEY,
@@ -175,7 +181,9 @@ CREATE TABLE korva_ven.produto (
     tara_gancheira numeric(12,3),
     tara_carretilha numeric(12,3),
     exige_etiqueta_interna integer DEFAULT 0,
-    lote_abate_etiqueta integer DEFAULT 0
+    lote_abate_etiqueta integer DEFAULT 0,
+    -- the box's GTIN for GS1-128 codes: 8, 12, 13 or 14 digits with the check digit (shorter ones are padded)
+    gtin varchar(14)
 );
 
 -- Product descriptions per label language.
@@ -330,7 +338,10 @@ CREATE TABLE korva_pcp.parametros (
     tara_gancheira numeric(12,3),
     utiliza_controle_producao integer DEFAULT 0,
     informar_layout_reprocesso integer DEFAULT 0,
-    utiliza_retorno_materia_prima integer DEFAULT 0
+    utiliza_retorno_materia_prima integer DEFAULT 0,
+    -- GS1 company prefix (4 to 12 digits) and SSCC extension digit: the boxes' SSCC (00) in GS1-128 codes
+    prefixo_gs1 varchar(12),
+    digito_extensao_sscc integer DEFAULT 0
 );
 
 -- How box numbers are formatted for a company.

@@ -242,6 +242,9 @@ void TF_ProducaoAutomatizada::montarControles()
     mmMonitorar = new QPlainTextEdit(pnlLog);
     mmMonitorar->setObjectName(QStringLiteral("mmMonitorar"));
     mmMonitorar->setReadOnly(true);
+    // A log left ticked all shift would grow without end: the oldest lines go.
+    mmMonitorar->setMaximumBlockCount(
+        korva::positiveSetting(*korva::stationSettings(), QStringLiteral("monitor/maxLines"), 5000));
     auto *layoutLog = new QVBoxLayout(pnlLog);
     layoutLog->setContentsMargins(0, 0, 0, 0);
     layoutLog->addWidget(mmMonitorar);

@@ -87,6 +87,49 @@ private slots:
         QCOMPARE(ProximoValorSequence(QStringLiteral("korva_pcp.sq_producao_automatica")), 1.0);
     }
 
+    // A plant made before the GS1 columns and before versions were kept (the columns dropped, no version table)
+    // gains them, keeps its rows and is at the program's version; a second upgrade has nothing to do.
+    void olderPlantUpgrades_data() { test::addEngineRows(); }
+    void olderPlantUpgrades()
+    {
+        QFETCH(int, engine);
+        auto plant = test::createPlant(Engine(engine), true);
+        QVERIFY(plant);
+        PlantBuilder builder(plant->db);
+        QCOMPARE(builder.version(), PlantBuilder::currentVersion());
+        QCOMPARE(builder.upgrade(), 0);
+        runScript(plant->db,
+            QStringLiteral("ALTER TABLE korva_ven.produto DROP COLUMN gtin;"
+                           " ALTER TABLE korva_pcp.parametros DROP COLUMN prefixo_gs1;"
+                           " ALTER TABLE korva_pcp.parametros DROP COLUMN digito_extensao_sscc;"
+                           " DROP TABLE korva.versao_planta;"));
+        QCOMPARE(builder.version(), 0);
+        QStringList passos;
+        builder.setProgress([&](const QString &passo) { passos << passo; });
+        QCOMPARE(builder.upgrade(), PlantBuilder::currentVersion());
+        // Each schema step, then the routines replayed.
+        QCOMPARE(passos.size(), PlantBuilder::currentVersion() + 1);
+        QCOMPARE(builder.version(), PlantBuilder::currentVersion());
+        QCOMPARE(
+            test::scalarOn(plant->db,
+                QStringLiteral("SELECT COUNT(*) FROM korva_ven.produto WHERE gtin IS NULL AND codigo_produto = '1001'"))
+                .toInt(),
+            1);
+        runScript(plant->db,
+            QStringLiteral("UPDATE korva_ven.produto SET gtin = '7891200010035' WHERE sequencial_produto = 3;"
+                           " UPDATE korva_pcp.parametros SET prefixo_gs1 = '78912' WHERE codigo_empresa = 1;"));
+        QCOMPARE(test::scalarOn(plant->db,
+                     QStringLiteral("SELECT COALESCE(digito_extensao_sscc, 0) FROM korva_pcp.parametros"
+                                    " WHERE codigo_empresa = 1"))
+                     .toInt(),
+            0);
+        QCOMPARE(builder.upgrade(), 0);
+
+        // A plant newer than the program is left alone.
+        runScript(plant->db, QStringLiteral("UPDATE korva.versao_planta SET versao = 99"));
+        QVERIFY_THROWS_EXCEPTION(Error, builder.upgrade());
+    }
+
     void demoPlantLoads_data() { test::addEngineRows(); }
     void demoPlantLoads()
     {

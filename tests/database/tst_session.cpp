@@ -1,19 +1,24 @@
 // The session set-up's secrets: the role password never reaches a statement's text or an error's text (which the
 // error window shows, copies to the clipboard and logs), whatever the server answers. And the bounds of a
-// session's waits: a statement or lock wait over its bound is a refused statement, the session goes on.
+// session's waits: a statement or lock wait over its bound is a refused statement, the session goes on; a server
+// that never answers is a lost connection once the station's own bound is over.
 
+#include "Aliases.h"
 #include "Connection.h"
 #include "Dialect.h"
 #include "Error.h"
 #include "Query.h"
+#include "ReleRede.h"
 #include "Session.h"
 #include "StationSettings.h"
 #include "TestPlant.h"
 #include "Timeouts.h"
+#include "Transacao.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include <libpq-fe.h>
 
@@ -162,6 +167,81 @@ private slots:
         outra = QSqlDatabase();
         closePlant(QStringLiteral("outra"));
         QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SELECT 1")).toInt(), 1);
+    }
+
+    // Connections ask for the primary of a host list: a station's for one that takes writes, a read-only one (the
+    // plant's page) for the primary all the same, though its own session is read-only.
+    void connectionsAskForThePrimary()
+    {
+        if (!test::postgresAvailable())
+            QSKIP("no PostgreSQL server");
+        auto plant = test::createPlant(Engine::Postgres);
+        QVERIFY(plant);
+        QCOMPARE(opcaoConexao(plant->db, "target_session_attrs"), QStringLiteral("read-write"));
+        {
+            QSqlDatabase leitura = openPlantReadOnly(plant->config, QStringLiteral("leitura"));
+            QCOMPARE(opcaoConexao(leitura, "target_session_attrs"), QStringLiteral("primary"));
+            QCOMPARE(test::scalarOn(leitura, QStringLiteral("SHOW default_transaction_read_only")).toString(),
+                QStringLiteral("on"));
+        }
+        closePlant(QStringLiteral("leitura"));
+    }
+
+    // A server that takes a statement and never answers (a hung server, a link that holds the connection): past the
+    // station's own bound the wait ends as a lost connection, a COMMIT's as one whose outcome is unknown.
+    void serverThatNeverAnswersIsALostConnection_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("statement") << false;
+        QTest::newRow("commit") << true;
+    }
+    void serverThatNeverAnswersIsALostConnection()
+    {
+        QFETCH(bool, commit);
+        if (!test::postgresAvailable())
+            QSKIP("no PostgreSQL server");
+        ajustarPrazos({ { QStringLiteral("statementMs"), 200 } });
+        auto plant = test::createPlant(Engine::Postgres);
+        QVERIFY(plant);
+        QThread threadRede;
+        threadRede.start();
+        auto *rede = new sim::ReleRede(plant->config.host, quint16(plant->config.port));
+        rede->moveToThread(&threadRede);
+        const auto naRede = [rede](auto acao) { QMetaObject::invokeMethod(rede, acao, Qt::BlockingQueuedConnection); };
+        naRede([rede] { rede->ouvir(); });
+        QVERIFY(rede->porta() != 0);
+        PlantConfig pelaRede = plant->config;
+        pelaRede.host = QStringLiteral("127.0.0.1");
+        pelaRede.port = rede->porta();
+        {
+            QSqlDatabase db = openPlant(pelaRede, QStringLiteral("pela-rede"));
+            boundSessionWaits(db, Timeouts::current());
+            Aliases::adopt(QStringLiteral("PelaRede"), db);
+            std::optional<Transacao> transacao;
+            if (commit) {
+                transacao.emplace(QStringLiteral("PelaRede"));
+                (Query(db) << "SELECT 1 AS um").exec();
+            }
+            naRede([rede] { rede->silencio(); });
+            try {
+                if (commit)
+                    transacao->commit();
+                else
+                    (Query(db) << "SELECT 1 AS um").exec();
+                QFAIL("the wait must end");
+            } catch (const CommitIncerto &) {
+                QVERIFY(commit);
+            } catch (const ConnectionLost &e) {
+                QVERIFY2(!commit, qPrintable(e.message()));
+            }
+            QVERIFY(connectionLost(db));
+            transacao.reset();
+            Aliases::release(QStringLiteral("PelaRede"));
+        }
+        closePlant(QStringLiteral("pela-rede"));
+        naRede([rede] { delete rede; });
+        threadRede.quit();
+        threadRede.wait();
     }
 };
 

@@ -164,6 +164,18 @@ QStringList MensagensGravadas::textos()
     return lista;
 }
 
+QStringList trabalhosImpressos(const QString &pasta)
+{
+    QStringList lista;
+    const QDir dir(pasta);
+    for (const QString &nome : dir.entryList({ QStringLiteral("trabalho-*.prn") }, QDir::Files, QDir::Name)) {
+        QFile job(dir.filePath(nome));
+        job.open(QIODevice::ReadOnly);
+        lista << QString::fromUtf8(job.readAll());
+    }
+    return lista;
+}
+
 void executar(const QSqlDatabase &db, const QString &sql, const QList<QPair<QString, QVariant>> &valores)
 {
     db::Query consulta(db);

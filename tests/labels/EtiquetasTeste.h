@@ -69,6 +69,8 @@ void inserirLayoutClassico(const QSqlDatabase &db, double id, const QString &des
     const QList<RegistroClassico> &registros, int ativo = 1);
 // Runs a statement with bind values on the plant.
 void executar(const QSqlDatabase &db, const QString &sql, const QList<QPair<QString, QVariant>> &valores = {});
+// The labels the printer simulator kept in its folder so far, in the order it received them.
+QStringList trabalhosImpressos(const QString &pasta);
 
 // One end of a serial line opened for reading before anything is written to the other.
 class LeitorDispositivo

@@ -350,6 +350,13 @@ private slots:
         QTest::newRow("inactive") << dados << simples << 0 << "" << 1
                                   << QStringList { inativo } + erroLayout(QStringLiteral("Operação cancelada."));
 
+        // The data statement is one statement and reads only.
+        QTest::newRow("two statements")
+            << dados + QStringLiteral("; DELETE FROM korva.etiqueta_teste") << simples << 1 << "" << 1
+            << erroLayout(QStringLiteral(
+                   "O Comando SQL do Layout Etiqueta (30) contém mais de um comando. Por favor verifique."));
+        QTest::newRow("writes") << "SELECT nextval('korva_pcp.sq_lote_entrada') AS PESO FROM dual" << simples << 1 << ""
+                                << 1 << servidor;
         QTest::newRow("database error") << "SELECT c.numero AS PESO FROM korva.tabela_inexistente c" << simples << 1
                                         << "" << 1 << servidor;
         const QList<RegistroClassico> modeloRecusado { { 0, { { "V", "PRODUCAO", "DD/FF" } } } };

@@ -97,17 +97,7 @@ class TestEtiquetaJob : public QObject
     }
 
     // The labels the printer received, in order.
-    QStringList impressas() const
-    {
-        QStringList lista;
-        QDir dir(trabalhos);
-        for (const QString &nome : dir.entryList({ QStringLiteral("trabalho-*.prn") }, QDir::Files, QDir::Name)) {
-            QFile job(dir.filePath(nome));
-            job.open(QIODevice::ReadOnly);
-            lista << QString::fromUtf8(job.readAll());
-        }
-        return lista;
-    }
+    QStringList impressas() const { return test::trabalhosImpressos(trabalhos); }
 
     QStringList etiquetasEsperadas(const QStringList &caixas) const
     {

@@ -9,12 +9,14 @@
 #include "NumeroCaixa.h"
 #include "ParametrosSql.h"
 #include "Query.h"
+#include "StationSettings.h"
 #include "TParametrosEtiqueta.h"
 #include "TestPlant.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSqlField>
 #include <QTest>
 
@@ -215,6 +217,57 @@ private slots:
         QCOMPARE(mensagemDe([&] { lista.ImprimirLayoutZPL(porta, {}, 32); }),
             QStringLiteral("O campo Código ZPL 203 dpi do Layout Etiqueta (32) está vazio. Por favor verifique."));
         QVERIFY(impresso().isEmpty());
+    }
+
+    // A layout's data statement comes from the plant's data: it runs alone, reads only and is bounded, and a text
+    // that breaks any of that fails the label with its message, printing nothing and changing nothing.
+    void dataStatementBounded_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QByteArray>("saida");
+        const QString doisComandos
+            = QStringLiteral("O Comando SQL do Layout Etiqueta (23) contém mais de um comando. Por favor verifique.");
+        QTest::newRow("final semicolon and comment") << "SELECT 'a;b' AS a FROM dual; -- fim\n"
+                                                     << QString() << QByteArray("^XAa;b^XZ\r\n");
+        QTest::newRow("two statements") << "SELECT 1 AS a FROM dual; DELETE FROM korva_pcp.linha_producao"
+                                        << doisComandos << QByteArray();
+        QTest::newRow("second behind a comment")
+            << "SELECT 1 AS a FROM dual /* ; */ ;\n DELETE FROM korva_pcp.linha_producao" << doisComandos
+            << QByteArray();
+        // A PostgreSQL escape the scanner reads as one long text: the server still prepares one statement only.
+        QTest::newRow("second hidden from the scanner")
+            << "SELECT E'\\'' AS a FROM dual; DELETE FROM korva_pcp.linha_producao"
+            << "*" << QByteArray();
+        QTest::newRow("writes through a routine") << "SELECT nextval('korva_pcp.sq_lote_entrada') AS a FROM dual"
+                                                  << "*" << QByteArray();
+        QTest::newRow("endless") << "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r)"
+                                    " SELECT COUNT(*) AS a FROM r"
+                                 << "Consulta interrompida: não terminou em 300 ms." << QByteArray();
+    }
+    void dataStatementBounded()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, mensagem);
+        QFETCH(QByteArray, saida);
+        {
+            const auto ajustes = stationSettings();
+            ajustes->setValue(QStringLiteral("timeouts/layoutSqlMs"), 300);
+        }
+        const auto restaurar = qScopeGuard([] { stationSettings()->remove(QStringLiteral("timeouts/layoutSqlMs")); });
+        test::inserirLayoutModelo(plant->db, 23, sql, QStringLiteral("^XA<<A>>^XZ"));
+        const QString obtida = mensagemDe([&] { TParametrosEtiquetaList().ImprimirLayoutZPL(porta, {}, 23); });
+        if (mensagem == QLatin1String("*"))
+            QVERIFY2(!obtida.isEmpty(), "the server's refusal");
+        else
+            QCOMPARE(obtida, mensagem);
+        QCOMPARE(impresso(), saida);
+        QCOMPARE(test::scalarOn(plant->db, QStringLiteral("SELECT COUNT(*) FROM korva_pcp.linha_producao")).toInt(), 1);
+        QCOMPARE(
+            test::scalarOn(plant->db, QStringLiteral("SELECT nextval('korva_pcp.sq_lote_entrada') FROM dual")).toInt(),
+            1);
+        // The connection writes again once the data statement is done.
+        test::executar(plant->db, QStringLiteral("UPDATE korva_pcp.linha_producao SET descricao = 'Linha 9'"));
     }
 
     void printerResolution_data()

@@ -376,6 +376,52 @@ private slots:
         QVERIFY(q.isNull(11));
     }
 
+    // The last statement of a reprocessed box's registration fails (its production row's id is taken): the box,
+    // the earlier lot's flags and account entry and the internal labels' link all go with it; only the reason stays.
+    void failedRegistrationLeavesNothing()
+    {
+        executarSql(QStringLiteral("INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa,"
+                                   " sequencial_produto, peso, tipo_movimento, especie_movimento)"
+                                   " VALUES (500, 'OLD', 7, 9.25, 2, 'REP')"));
+        executarSql(QStringLiteral("INSERT INTO korva_pcp.etiqueta_interna (id_etiqueta_interna) VALUES (1), (2)"));
+        const qint64 tomado
+            = contar(QStringLiteral("SELECT nextval('korva_pcp.sq_producao_automatica') FROM dual")) + 1;
+        executarSql(QStringLiteral("INSERT INTO korva_pcp.producao_automatica (id_producao_automatica) VALUES (:id)"),
+            { { QStringLiteral("id"), tomado } });
+        auto internas = std::make_shared<EtiquetasInternas>();
+        internas->ids = { 1, 2 };
+        test::MensagensGravadas mensagens;
+        TEtiqueta etq = caixa();
+        etq.reprocessamento = 1;
+        etq.idLoteAnteriorRep = 500;
+        etq.Q_EtiquetaInterna = internas;
+        etq.geraProducaoAutomatica = true;
+        etq.imprimeTesteira = true;
+        etq.idLayoutImpressao = 40;
+        layoutClassico(40, QStringLiteral("SELECT 1 AS x FROM dual"));
+
+        const auto resultado = executar(etq);
+        QCOMPARE(resultado.falha, QStringLiteral("Operação cancelada."));
+        QVERIFY(!resultado.etiquetaImpressa);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada")), 1);
+        QCOMPARE(contar(QStringLiteral("SELECT reprocessamento + 10 * cancelado FROM korva_pcp.lote_entrada"
+                                       " WHERE id_lote_entrada = 500")),
+            0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.conta_corrente_lote")), 0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.etiqueta_interna"
+                                       " WHERE id_lote_entrada IS NOT NULL")),
+            0);
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.producao_automatica")), 1);
+        QCOMPARE(internas->reaberturas, 0);
+        QVERIFY(valor(QStringLiteral("SELECT motivo FROM korva_pcp.lote_entrada_nao_impressa"
+                                     " WHERE numero_caixa = '100' AND id_lote_entrada = 1"))
+                    .toString()
+                    .startsWith(QStringLiteral("05-")));
+        // The failed box's id is not given again.
+        QCOMPARE(contar(QStringLiteral("SELECT nextval('korva_pcp.sq_lote_entrada') FROM dual")), 2);
+        QCOMPARE(mensagens.tomar().size(), 1);
+    }
+
     void slaughterLotsOnFirstLabelOnly()
     {
         TEtiqueta etq = caixa(QStringLiteral("ISENTO"));
@@ -575,9 +621,11 @@ private slots:
         QVERIFY(valor(QStringLiteral("SELECT motivo FROM korva_pcp.lote_entrada_nao_impressa"))
                     .toString()
                     .startsWith(motivo));
-        // The server's flag is down again once the box is gone.
-        QCOMPARE(valor(QStringLiteral("SELECT pkg_lote_entrada_get('v_cancelando_impressao') FROM dual")).toString(),
-            QStringLiteral("0"));
+        // The server's flag is down again once the box is gone (a box never kept raised it at all).
+        QVERIFY(valor(QStringLiteral("SELECT pkg_lote_entrada_get('v_cancelando_impressao') FROM dual")).toString()
+            != QLatin1String("1"));
+        // Slaughter-lot counts go all or none: the first lot's is not left behind the failed second.
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM korva_pcp.lote_entrada_lote_abate")), 0);
         if (abortado) {
             const auto relatadas = mensagens.tomar();
             QCOMPARE(relatadas.size(), 1);

@@ -564,6 +564,39 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, validar(etq));
     }
 
+    // The GS1-128 codes of the job's template layout are checked with the rules, before the box is registered; a
+    // job that does not print is not asked for them.
+    void codigosGs1()
+    {
+        test::inserirLayoutModelo(plant->db, 60,
+            QStringLiteral("SELECT :GS1_01_3103_17 AS gs1, :NUMERO_CAIXA AS caixa FROM dual"),
+            QStringLiteral("^XA^BCN,100,N,N,N^FD<<GS1>>^FS^XZ"));
+        const auto imprime = [](TEtiqueta &etq) {
+            etq.imprimeTesteira = true;
+            etq.idLayoutImpressao = 60;
+        };
+        const QString gtin = QStringLiteral("UPDATE korva_ven.produto SET gtin = '%1' WHERE sequencial_produto = 1");
+        const QString semGtin = QStringLiteral("UPDATE korva_ven.produto SET gtin = NULL WHERE sequencial_produto = 1");
+        conferir({
+            { "GS1 code of a good box", imprime, {}, gtin.arg(QLatin1String("4006381333931")), semGtin },
+            { "GTIN check digit", imprime,
+                { { QStringLiteral("Código GS1-128 inválido no IA (01): GTIN 4006381333932 com dígito verificador "
+                                   "errado (o correto é 1). A etiqueta não foi impressa."),
+                    20 } },
+                gtin.arg(QLatin1String("4006381333932")), semGtin },
+            { "weight beyond six digits",
+                [&](TEtiqueta &etq) {
+                    imprime(etq);
+                    etq.pesoLiquido = 1000;
+                },
+                { { QStringLiteral("Código GS1-128 inválido no IA (3103): peso 1000,000 kg não cabe em seis dígitos "
+                                   "com 3 decimais. A etiqueta não foi impressa."),
+                    20 } },
+                gtin.arg(QLatin1String("4006381333931")), semGtin },
+            { "not printed, not checked", [](TEtiqueta &etq) { etq.idLayoutImpressao = 60; }, {} },
+        });
+    }
+
     // A job asking for validation on the label pool: the refused label is reported and not printed; the job ends
     // when the reception balance cannot be read.
     void trabalhoValidado()

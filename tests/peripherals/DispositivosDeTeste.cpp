@@ -157,6 +157,11 @@ void isolarPastasDoUsuario(const QString &pasta)
     const QString temporaria = QDir(pasta).filePath(QStringLiteral("tmp"));
     QDir().mkpath(temporaria);
     qputenv("TMPDIR", QFile::encodeName(temporaria));
+    // The module's temporary folder and the print folder live in the user's runtime folder.
+    const QString execucao = QDir(pasta).filePath(QStringLiteral("run"));
+    QDir().mkpath(execucao);
+    QFile::setPermissions(execucao, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(pasta).filePath(QStringLiteral("config")));
 }
 

@@ -68,8 +68,8 @@ private:
     peripherals::Avisador m_anterior;
 };
 
-// Sends this process' temporary folder and user settings to a folder of its own, so that "PORT.INI" and the
-// port aliases of a test never touch the user's.
+// Sends this process' temporary and runtime folders and user settings to a folder of its own, so that "PORT.INI",
+// print files and the port aliases of a test never touch the user's.
 void isolarPastasDoUsuario(const QString &pasta);
 // Points COMn at a device through the port-alias setting; an empty device removes the alias.
 void definirAlias(const QString &porta, const QString &dispositivo);

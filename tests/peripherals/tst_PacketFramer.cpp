@@ -15,6 +15,7 @@ private slots:
     void pacotes_data();
     void pacotes();
     void pacoteGrandeDemaisSemFimEDescartado();
+    void limpoNoMeioDoPedaco();
 };
 
 void TestPacketFramer::pacotes_data()
@@ -82,6 +83,23 @@ void TestPacketFramer::pacoteGrandeDemaisSemFimEDescartado()
     framer.receber("ok\r");
     QCOMPARE(pacotes.count(), 1);
     QCOMPARE(pacotes.at(0).at(0).toString(), QStringLiteral("ok"));
+}
+
+// A handler that clears the framer (a box is in hand: the texts read meanwhile go) gets no packet cut before that
+// from the same chunk; what comes later is framed as usual.
+void TestPacketFramer::limpoNoMeioDoPedaco()
+{
+    PacketFramer framer;
+    framer.setFim(QStringLiteral("\r"));
+    QStringList obtidos;
+    connect(&framer, &PacketFramer::pacote, this, [&](const QString &texto) {
+        obtidos << texto;
+        if (texto == QLatin1String("A"))
+            framer.limpar();
+    });
+    framer.receber("A\rB\rC");
+    framer.receber("D\rE\r");
+    QCOMPARE(obtidos, (QStringList { "A", "D", "E" }));
 }
 
 QTEST_GUILESS_MAIN(TestPacketFramer)

@@ -3,14 +3,18 @@
 #include "LinkSerial.h"
 #include "LinkTcpServidor.h"
 #include "PacketFramer.h"
+#include "PastaPrivada.h"
 #include "PortaSerial.h"
 #include "RotinasPeriferico.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace korva::peripherals;
 using korva::test::AvisosGravados;
@@ -76,7 +80,8 @@ private slots:
 
     void aliasDePortas_data();
     void aliasDePortas();
-    void pastaTemporaria();
+    void pastaTemporariaPrivada();
+    void pastaTemporariaLinkRecusada();
     void conectarBalancaAbreEGuardaAoFechar();
     void semParametroAPortaVemDoPortIniENaoAbre();
     void ajustesDoRegistro_data();
@@ -119,6 +124,9 @@ void TestPortasSeriais::aliasDePortas_data()
     QTest::newRow("caminho que nao existe fica") << ""
                                                  << "/DEV/NAOEXISTE"
                                                  << "/DEV/NAOEXISTE";
+    QTest::newRow("numero longo demais") << ""
+                                         << "COM99999999999"
+                                         << "COM99999999999";
     QTest::newRow("vazio") << ""
                            << ""
                            << "";
@@ -133,12 +141,46 @@ void TestPortasSeriais::aliasDePortas()
     QCOMPARE(dispositivoDaPorta(porta), dispositivo);
 }
 
-void TestPortasSeriais::pastaTemporaria()
+void TestPortasSeriais::pastaTemporariaPrivada()
 {
-    const QString pasta = PastaTemporaria();
-    QVERIFY(pasta.endsWith(QLatin1String("/korva/")));
+    const QString pasta = korva::localPastaPrivada(QStringLiteral("korva"));
     QVERIFY(pasta.startsWith(m_pasta.path()));
-    QVERIFY(QDir(pasta).exists());
+    // Found open to others (an older version made it so), it is closed to them.
+    QVERIFY(QDir().mkpath(pasta));
+    QVERIFY(QFile::setPermissions(pasta, QFile::permissions(pasta) | QFile::ReadOther | QFile::WriteOther));
+    QCOMPARE(PastaTemporaria(), pasta + QLatin1Char('/'));
+    struct stat estado
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(pasta).constData(), &estado), 0);
+    QCOMPARE(estado.st_mode & 0777, mode_t(0700));
+}
+
+// A link in the folder's place (to another account's folder, say) is refused: no port starts from the file found
+// through it, nothing is written there, and the operator is told.
+void TestPortasSeriais::pastaTemporariaLinkRecusada()
+{
+    const QString pasta = korva::localPastaPrivada(QStringLiteral("korva"));
+    QVERIFY(QDir(pasta).removeRecursively());
+    QTemporaryDir alheia;
+    const QByteArray original = "[ComPortBalanca]\nPort=COM9\n";
+    escreverArquivo(QDir(alheia.path()).filePath(QStringLiteral("PORT.INI")), original);
+    QVERIFY(QFile::link(alheia.path(), pasta));
+    const auto restaurar = qScopeGuard([&] { QFile::remove(pasta); });
+
+    QCOMPARE(PastaTemporaria(), QString());
+    LinkSerial link;
+    PortaSerial &porta = link.porta();
+    porta.setObjectName(QStringLiteral("ComPortBalanca"));
+    QVERIFY(!ConectarBalanca(link, TParametrizacaoPeriferico()));
+    QVERIFY(porta.porta() != QLatin1String("COM9"));
+    const QStringList avisos = m_avisos->tomar();
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY2(avisos.first().contains(u"link simbólico"), qPrintable(avisos.first()));
+    GravarConfiguracaoPorta(link, QString(), QStringLiteral("PORT.INI"));
+    QFile arquivo(QDir(alheia.path()).filePath(QStringLiteral("PORT.INI")));
+    QVERIFY(arquivo.open(QIODevice::ReadOnly));
+    QCOMPARE(arquivo.readAll(), original);
 }
 
 void TestPortasSeriais::conectarBalancaAbreEGuardaAoFechar()

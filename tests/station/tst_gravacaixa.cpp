@@ -451,16 +451,23 @@ private slots:
     }
 
     // A label that fails leaves the box recorded with its success row and ONE ERROR_9992 row naming it, the
-    // conveyor gets ONE answer, "400: " and the error, and the next box is recorded and labelled.
+    // conveyor gets ONE answer, "400: " and the error, and the next box is recorded and labelled. A GTIN that GS1
+    // refuses fails the label before anything is sent: the printer gets the error label only.
     void etiquetaFalha_data()
     {
         QTest::addColumn<int>("engine");
         QTest::addColumn<bool>("semPool");
         QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("gtin");
         for (const auto &[nome, engine] : motores()) {
-            QTest::addRow("%s: job cannot be created", qPrintable(nome)) << engine << true << QString();
+            QTest::addRow("%s: job cannot be created", qPrintable(nome)) << engine << true << QString() << QString();
             QTest::addRow("%s: printer refuses", qPrintable(nome))
-                << engine << false << QStringLiteral("Problemas ao abrir conexão com a porta 127.0.0.1:");
+                << engine << false << QStringLiteral("Problemas ao abrir conexão com a porta 127.0.0.1:") << QString();
+            QTest::addRow("%s: GTIN check digit", qPrintable(nome))
+                << engine << false
+                << QStringLiteral("Código GS1-128 inválido no IA (01): GTIN 97891200010022 com dígito verificador "
+                                  "errado (o correto é 1).")
+                << QStringLiteral("97891200010022");
         }
     }
     void etiquetaFalha()
@@ -468,13 +475,21 @@ private slots:
         QFETCH(int, engine);
         QFETCH(bool, semPool);
         QFETCH(QString, mensagem);
+        QFETCH(QString, gtin);
         QVERIFY(demo(engine));
         const qsizetype linhasAntes = quantasDaLinha3();
         const qsizetype respondidas = respostas(m_torfresma).size();
+        const qsizetype antes = trabalhos().size();
+        const auto gtinDoLombo = [&](const QString &valor) {
+            executar(QStringLiteral("UPDATE korva_ven.produto SET gtin = :gtin WHERE codigo_produto = '1002'"),
+                { { QStringLiteral("gtin"), valor } });
+        };
         ExecucaoEsteira execucao;
         QVERIFY(iniciarTorfresma(execucao));
         if (semPool)
             labels::PoolEtiquetas::padrao().encerrar(10000);
+        else if (!gtin.isEmpty())
+            gtinDoLombo(gtin);
         else
             m_impressora.comando(QStringLiteral("recusar"));
         QTest::qWait(100);
@@ -496,13 +511,19 @@ private slots:
             1);
         // The operator is told by the box's label job, and again by its error label's, which the line prints.
         const QStringList vistas = mensagens();
-        QCOMPARE(vistas.size(), mensagem.isEmpty() ? 0 : 2);
+        QCOMPARE(vistas.size(), mensagem.isEmpty() ? 0 : gtin.isEmpty() ? 2 : 1);
         for (const QString &vista : vistas)
             QVERIFY2(vista.startsWith(mensagem), qPrintable(vista));
+        if (!gtin.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), antes + 1, espera);
+            QVERIFY(ultimoTrabalho(trabalhos()).contains(QStringLiteral("CAIXA RECUSADA")));
+        }
 
         // The next box goes through once the printer is back.
         if (semPool)
             labels::PoolEtiquetas::padrao().reabrir();
+        else if (!gtin.isEmpty())
+            gtinDoLombo(QStringLiteral("97891200010021"));
         else
             m_impressora.comando(QStringLiteral("aceitar"));
         QTest::qWait(100);

@@ -8,6 +8,7 @@
 #include "EtiquetaEnviada.h"
 #include "ExceptionGuard.h"
 #include "ProducaoAutomatica.h"
+#include "StationSettings.h"
 #include "TF_Preview.h"
 #include "TF_ProducaoAutomatizada.h"
 #include "TestPlant.h"
@@ -411,6 +412,23 @@ private slots:
         QVERIFY(!outra.imgUltimaEtiqueta->isVisible());
         QTest::mouseClick(outra.cbUltimaEtiqueta, Qt::LeftButton);
         QVERIFY(outra.imgUltimaEtiqueta->isVisible());
+    }
+
+    // The log keeps its last lines only (monitor/maxLines), the oldest dropped.
+    void monitoragemLimitada()
+    {
+        stationSettings()->setValue(QStringLiteral("monitor/maxLines"), 3);
+        const auto restaurar = qScopeGuard([] { stationSettings()->remove(QStringLiteral("monitor/maxLines")); });
+        Bancada bancada;
+        QVERIFY(bancada.montar(db::Engine::Sqlite));
+        TF_ProducaoAutomatizada &janela = *bancada.janela;
+        QTest::mouseClick(janela.cbMonitorar, Qt::LeftButton);
+        for (int i = 1; i <= 5; ++i)
+            janela.Monitoragem(QStringLiteral("linha %1").arg(i));
+        const QStringList linhas = janela.mmMonitorar->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(linhas.size(), 3);
+        QVERIFY(linhas.first().endsWith(QStringLiteral(": linha 3")));
+        QVERIFY(linhas.last().endsWith(QStringLiteral(": linha 5")));
     }
 
     // Closing the window while its thread is inside a box: the box is still recorded, the thread ends and frees

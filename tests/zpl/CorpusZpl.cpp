@@ -22,11 +22,22 @@ QByteArray preencher(QByteArray zpl, QList<QPair<QString, QString>> &codigos)
               { "CODIGO", "10203" }, { "PESO_LIQUIDO", "12,345" }, { "PECAS", "4" }, { "PRODUCAO", "18/12/2026" },
               { "VALIDADE", "17/01/2027" }, { "CAIXA", "000123456789" },
               { "MENSAGEM", "Produto da leitura não pertence a nenhuma ordem de produção aberta nesta linha" },
-              { "LEITURA", "0107890123456789" }, { "REGISTRO", "4711" }, { "CRIACAO", "18/12/2026 04:12" } };
+              { "LEITURA", "0107890123456789" }, { "REGISTRO", "4711" }, { "CRIACAO", "18/12/2026 04:12" },
+              // The box label's GS1-128 codes as the label job fills them for this box (GTIN 97891200010021).
+              { "GS1_PRODUTO", ">;>8019789120001002131030123451126121817270117" },
+              { "GS1_PRODUTO_TEXTO", "(01)97891200010021(3103)012345(11)261218(17)270117" },
+              { "GS1_CAIXA", ">;>821000123456789" }, { "GS1_CAIXA_TEXTO", "(21)000123456789" } };
+    const bool gs1 = zpl.contains("<<GS1_PRODUTO>>");
     for (const auto &[nome, valor] : valores)
         zpl.replace("<<" + nome + ">>", valor);
     if (zpl.contains("^BC"))
         codigos.append({ QStringLiteral("Code128"), QStringLiteral("000123456789") });
+    if (gs1) {
+        codigos.append({ QStringLiteral("Code128"),
+            QStringLiteral("]C10197891200010021310301234511261218"
+                           "17270117") });
+        codigos.append({ QStringLiteral("Code128"), QStringLiteral("]C121000123456789") });
+    }
     return zpl;
 }
 

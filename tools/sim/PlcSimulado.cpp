@@ -1,5 +1,7 @@
 #include "PlcSimulado.h"
 
+#include "PlantOptions.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -60,6 +62,7 @@ bool PlcSimulado::iniciar()
     else
         m_processo.setStandardErrorFile(m_noticias);
     m_processo.setWorkingDirectory(pasta);
+    m_processo.setProcessEnvironment(db::environmentWithoutSecrets());
     // A PLC outlives no test or run.
     m_processo.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_processo.start(node(),
