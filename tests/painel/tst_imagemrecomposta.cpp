@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlError>
@@ -99,19 +100,19 @@ private slots:
     {
         QTest::addColumn<int>("engine");
         QTest::addColumn<int>("produto");
-        QTest::addColumn<QSize>("tamanho"); // empty: no picture
+        QTest::addColumn<bool>("imagem");
         for (const db::Engine engine : { db::Engine::Sqlite, db::Engine::Postgres }) {
             const QByteArray nome = db::engineName(engine).toUtf8();
-            QTest::newRow(nome + ": the product's layout, 203 dpi") << int(engine) << 1 << QSize(800, 600);
-            QTest::newRow(nome + ": a layout whose data needs a write") << int(engine) << 2 << QSize();
-            QTest::newRow(nome + ": a box without a product") << int(engine) << 0 << QSize();
+            QTest::newRow(nome + ": the product's layout, 203 dpi") << int(engine) << 1 << true;
+            QTest::newRow(nome + ": a layout whose data needs a write") << int(engine) << 2 << false;
+            QTest::newRow(nome + ": a box without a product") << int(engine) << 0 << false;
         }
     }
     void imagem()
     {
         QFETCH(int, engine);
         QFETCH(int, produto);
-        QFETCH(QSize, tamanho);
+        QFETCH(bool, imagem);
         m_planta = planta(db::Engine(engine));
         if (!m_planta)
             QSKIP("no PostgreSQL test server");
@@ -151,8 +152,8 @@ private slots:
         // The first request may come before the picture is made: the page then shows the box's data (404).
         int situacao = 0;
         QByteArray png;
-        QTRY_VERIFY_WITH_TIMEOUT((png = pedir(&situacao), situacao == 200) || !tamanho.isValid(), 10000);
-        if (!tamanho.isValid()) {
+        QTRY_VERIFY_WITH_TIMEOUT((png = pedir(&situacao), situacao == 200) || !imagem, 10000);
+        if (!imagem) {
             // A box without a picture stays without one, asked again.
             QTest::qWait(500);
             pedir(&situacao);
@@ -160,17 +161,24 @@ private slots:
         } else {
             QBuffer buffer(&png);
             QImageReader leitor(&buffer, "png");
-            const QImage imagem = leitor.read();
-            QVERIFY2(!imagem.isNull(), qPrintable(leitor.errorString()));
-            QCOMPARE(imagem.size(), tamanho);
-            QCOMPARE(imagem.dotsPerMeterX(), 8000);
+            const QImage figura = leitor.read();
+            QVERIFY2(!figura.isNull(), qPrintable(leitor.errorString()));
+            // The layout's label size at 203 dpi, in dots.
+            const QString zpl = escalar(QStringLiteral("SELECT layout_etiqueta FROM korva_ven.layout_exp"
+                                                       " WHERE id_layout_exp = 1"))
+                                    .toString();
+            const QRegularExpressionMatch pw = QRegularExpression(QStringLiteral("\\^PW(\\d+)")).match(zpl);
+            const QRegularExpressionMatch ll = QRegularExpression(QStringLiteral("\\^LL(\\d+)")).match(zpl);
+            QVERIFY(pw.hasMatch() && ll.hasMatch());
+            QCOMPARE(figura.size(), QSize(pw.captured(1).toInt(), ll.captured(1).toInt()));
+            QCOMPARE(figura.dotsPerMeterX(), 8000);
             int escuros = 0;
-            for (int y = 0; y < imagem.height(); ++y)
-                for (int x = 0; x < imagem.width(); ++x)
-                    escuros += qGray(imagem.pixel(x, y)) < 128;
+            for (int y = 0; y < figura.height(); ++y)
+                for (int x = 0; x < figura.width(); ++x)
+                    escuros += qGray(figura.pixel(x, y)) < 128;
             // Text and a barcode: far from blank, far from black.
             QVERIFY2(
-                escuros > 5000 && escuros < imagem.width() * imagem.height() / 2, qPrintable(QString::number(escuros)));
+                escuros > 5000 && escuros < figura.width() * figura.height() / 2, qPrintable(QString::number(escuros)));
         }
         // Nothing was written: the layout's use date and the sequences are as they were.
         QCOMPARE(escalar(QStringLiteral("SELECT data_utilizacao FROM korva_ven.layout_exp WHERE id_layout_exp = 1")),
