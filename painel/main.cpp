@@ -74,9 +74,10 @@ int main(int argc, char *argv[])
     }
 
     LeitorPlanta leitor(alias, config.leitura);
-    // The label jobs here only compose pictures: their messages (the layout's use date the read-only connection
-    // does not write, on every box) are not the plant's news; a picture that cannot be made is logged once a line.
-    QLoggingCategory::setFilterRules(QStringLiteral("korva.labels.info=false"));
+    // The label jobs here only compose pictures: their messages and warnings (the layout's use date the read-only
+    // connection does not write, on every box) are not the plant's news; a picture that cannot be made is logged
+    // once a line.
+    QLoggingCategory::setFilterRules(QStringLiteral("korva.labels.info=false\nkorva.labels.warning=false"));
     ImagemRecomposta imagens(config.planta);
     ServidorPainel servidor(leitor, imagens, AcessoPainel(config.token));
     // A line's new box is composed while its news reaches the pages, before they ask for its picture.
