@@ -6,13 +6,14 @@
 #include "ConfigPainel.h"
 #include "Connection.h"
 #include "Error.h"
-#include "ImagemEtiqueta.h"
+#include "ImagemRecomposta.h"
 #include "LeitorPlanta.h"
 #include "PlantOptions.h"
 #include "ServidorPainel.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QSettings>
 
 #include <cstdio>
@@ -28,7 +29,10 @@ const QString alias = QStringLiteral("Painel");
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The label pictures' fonts need a GUI application, on no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korva-painel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVA_VERSION));
 
@@ -70,8 +74,20 @@ int main(int argc, char *argv[])
     }
 
     LeitorPlanta leitor(alias, config.leitura);
-    SemImagemEtiqueta imagens;
+    // The label jobs here only compose pictures: their messages and warnings (the layout's use date the read-only
+    // connection does not write, on every box) are not the plant's news; a picture that cannot be made is logged
+    // once a line.
+    QLoggingCategory::setFilterRules(QStringLiteral("korva.labels.info=false\nkorva.labels.warning=false"));
+    ImagemRecomposta imagens(config.planta);
     ServidorPainel servidor(leitor, imagens, AcessoPainel(config.token));
+    // A line's new box is composed while its news reaches the pages, before they ask for its picture.
+    QObject::connect(&leitor, &LeitorPlanta::mudou, &leitor, [&leitor, &imagens] {
+        for (const qint64 linha : leitor.producao().ordemLinhas()) {
+            const ProducaoPlanta::EstadoLinha *estado = leitor.producao().estado(linha);
+            if (estado && !estado->ultimas.isEmpty())
+                imagens.antecipar(linha, estado->ultimas.first());
+        }
+    });
     leitor.iniciar();
     const quint16 porta = servidor.escutar(config.endereco, config.porta);
     if (porta == 0) {

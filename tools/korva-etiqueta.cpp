@@ -28,6 +28,7 @@
 
 #include "Aliases.h"
 #include "CommonRoutines.h"
+#include "ComporEtiqueta.h"
 #include "Connection.h"
 #include "Error.h"
 #include "EtiquetaEnviada.h"
@@ -44,9 +45,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMutex>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -194,16 +192,6 @@ int main(int argc, char *argv[])
         if (!mensagem.detalhe.isEmpty())
             std::fprintf(stderr, "  %s\n", qPrintable(mensagem.detalhe));
     });
-    // Without a printer the job prints to a file of its own, gone at exit; the picture is drawn from what it sent.
-    QTemporaryDir semImpressora;
-    QMutex travaEnviadas;
-    QList<labels::EtiquetaEnviada> enviadas;
-    if (parser.isSet(imagem))
-        labels::instalarOuvinteEtiqueta([&](const labels::EtiquetaEnviada &e) {
-            QMutexLocker trava(&travaEnviadas);
-            enviadas.append(e);
-        });
-    const auto semOuvinte = qScopeGuard([] { labels::instalarOuvinteEtiqueta({}); });
     try {
         const db::PlantConfig config = db::plantConfigFrom(parser);
         QSqlDatabase plant = db::openPlant(config, QStringLiteral("korva-etiqueta"));
@@ -214,8 +202,7 @@ int main(int argc, char *argv[])
         etq.imprimeTesteira = true;
         etq.idLayoutImpressao = parser.value(layout).toDouble();
         etq.numeroCaixa = parser.value(caixa);
-        etq.portaImpressora
-            = parser.isSet(porta) ? parser.value(porta) : semImpressora.filePath(QStringLiteral("etiqueta.prn"));
+        etq.portaImpressora = parser.value(porta);
         etq.qtdEtiquetas = parser.value(quantidade).toInt();
         etq.idLinhaProducao = parser.value(linha).toDouble();
         etq.idIdioma = parser.value(idioma).toDouble();
@@ -268,16 +255,24 @@ int main(int argc, char *argv[])
             if (etq.numeroCaixa.isEmpty())
                 throw Error(QStringLiteral("Caixa ") + parser.value(segundaVia) + QStringLiteral(" não encontrada."));
         }
-        const auto conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etq);
-        conclusao->aguardar();
-        const auto resultado = conclusao->resultado();
+        // A picture is drawn from what the job sent; without a printer the job prints to a file of its own.
+        QList<labels::EtiquetaEnviada> enviadas;
+        labels::ConclusaoEtiqueta::Resultado resultado;
+        if (parser.isSet(imagem)) {
+            labels::EtiquetaComposta composta = labels::comporEtiqueta(etq);
+            resultado = composta.resultado;
+            enviadas = std::move(composta.enviadas);
+        } else {
+            const auto conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etq);
+            conclusao->aguardar();
+            resultado = conclusao->resultado();
+        }
         labels::PoolEtiquetas::padrao().encerrar(10000);
         db::Aliases::release(db::DataBase);
         if (!resultado.falha.isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(resultado.falha));
         if (!resultado.etiquetaImpressa)
             return 1;
-        QMutexLocker trava(&travaEnviadas);
         return parser.isSet(imagem) && !gravarImagem(enviadas, parser.value(imagem)) ? 1 : 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", qPrintable(messageOf(e)));

@@ -99,7 +99,14 @@ function desenharEtiqueta(caixa, linha, lugar) {
   imagem.onload = () => {
     if (lugar.dataset.chave === chave) lugar.replaceChildren(imagem);
   };
-  imagem.src = "/etiqueta/" + linha.id + "?caixa=" + encodeURIComponent(caixa.numero);
+  // The service composes the picture as the box arrives: one asked for too early comes a moment later.
+  const endereco = "/etiqueta/" + linha.id + "?caixa=" + encodeURIComponent(caixa.numero);
+  let tentativas = 0;
+  imagem.onerror = () => {
+    if (lugar.dataset.chave === chave && ++tentativas <= 2)
+      setTimeout(() => { imagem.src = endereco + "&tentativa=" + tentativas; }, 1000);
+  };
+  imagem.src = endereco;
 }
 
 function desenharLinha(linha, agora) {

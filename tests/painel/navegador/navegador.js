@@ -99,6 +99,11 @@ async function main() {
     });
     const primeiraLinha = await pagina.$eval('section.linha[data-linha="1"] tbody tr', (tr) => tr.dataset.numero);
     check(primeiraLinha === vista.numero, "the new box " + vista.numero + " heads line 1's last boxes");
+    // The new box's label, composed again from the plant, takes the place of its data card.
+    await pagina.waitForFunction((n) => {
+      const imagem = document.querySelector('section.linha[data-linha="1"] .etiqueta img');
+      return imagem && imagem.complete && imagem.naturalWidth > 0 && imagem.alt.endsWith(n);
+    }, { timeout: 10000 }, vista.numero);
     const recebida = await pagina.evaluate(() => window.korvaPainel.atualizacoes);
     check(recebida > atualizacoes, "the page was updated by a push, not reloaded");
     // The delay from the box's row to the page, printed (the benchmark measures it under load).
