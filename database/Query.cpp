@@ -70,6 +70,7 @@ Query &Query::operator<<(const QString &line)
 
 void Query::clear()
 {
+    m_colunasLidas = false;
     m_query.finish();
     // The lent query stays for a statement of the same text; bound values must not outlive the bindings.
     PreparedStatements::clearValues(m_query, m_lease);
@@ -158,6 +159,7 @@ Query &Query::exec()
 
 bool Query::run(const QString &statement)
 {
+    m_colunasLidas = false;
     contarIdaAoBanco(statement, m_bindings);
     const VigiaResposta::Espera espera(m_db);
     // PostgreSQL prepares only queries and data changes; statements without values (DDL, SET) run as they are.
@@ -213,7 +215,11 @@ bool Query::next()
 
 QVariant Query::value(const QString &column) const
 {
-    const int index = m_query.record().indexOf(column);
+    if (!m_colunasLidas) {
+        m_colunas = m_query.record();
+        m_colunasLidas = true;
+    }
+    const int index = m_colunas.indexOf(column);
     if (index < 0)
         throw DatabaseError(QStringLiteral("Campo %1 não encontrado.").arg(column), sql());
     return m_query.value(index);

@@ -103,6 +103,9 @@ private:
     QStringList m_lines;
     QList<QPair<QString, QVariant>> m_bindings;
     bool m_semprePreparada = false;
+    // The result's columns, read once a result: the driver makes a whole record each time it is asked for one.
+    mutable QSqlRecord m_colunas;
+    mutable bool m_colunasLidas = false;
 };
 
 // One-row, one-column questions ("SELECT ... FROM dual"): the first column of the first row, or an invalid
