@@ -78,6 +78,9 @@ double ProximoValorSequence(const QString &sequence, const QString &alias)
         return scalar(QStringLiteral("SELECT nextval(:nome) SEQUENCIAL FROM DUAL"),
             { { QStringLiteral("nome"), nome.toLower() } }, alias)
             .toDouble();
+    } catch (const ConnectionLost &) {
+        // The server is gone, not the sequence: the caller's work is done again once it answers.
+        throw;
     } catch (const std::exception &) {
         throw Error(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
     }

@@ -1,5 +1,7 @@
 #include "NumeroCaixa.h"
 
+#include "Error.h"
+
 #include "CommonRoutines.h"
 #include "MensagemEtiqueta.h"
 #include "Query.h"
@@ -194,6 +196,9 @@ NumeroCaixa GerarNumeroCaixa(double idLinhaProducao, const QString &alias)
             qCWarning(lcLabels).noquote()
                 << "factory code of line" << idLinhaProducao << "is no number:" << *resultado.codigoFabrica;
         resultado.numero = numero.value_or(QString());
+    } catch (const ConnectionLost &) {
+        // Not a box without number: the work in hand is done again once the server answers.
+        throw;
     } catch (const std::exception &e) {
         qCWarning(lcLabels) << "box number of line" << idLinhaProducao << "not made:" << e.what();
     }

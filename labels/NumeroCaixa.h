@@ -36,7 +36,8 @@ struct NumeroCaixa
 
 // The next box number of a line: the next value of KORVA_PCP.SQ_NUMERO_CAIXA through numeroCaixa with the line
 // company's formato_numero_caixa and imprime_empresa (the defaults when the company has no numbering row). Any
-// failure (the sequence, a factory code that is not a number) gives an empty number.
+// failure (the sequence, a factory code that is not a number) gives an empty number, but a lost connection, which
+// throws ConnectionLost.
 // Statements run on the given database name (a label job's own) for the calling thread.
 NumeroCaixa GerarNumeroCaixa(double idLinhaProducao, const QString &alias = db::DataBase);
 

@@ -12,6 +12,7 @@
 #include "LinkTcpServidor.h"
 #include "MensagemEtiqueta.h"
 #include "PoolEtiquetas.h"
+#include "Query.h"
 #include "StationSettings.h"
 #include "TThreadLeitura.h"
 #include "Transacao.h"
@@ -37,7 +38,7 @@ const QString gravada = QStringLiteral("200: Transação OK");
 const QString recusaEtiqueta = QStringLiteral("400: ") + Erros::ERROR_9992.texto;
 
 // Where the database's connection is lost under a running station.
-enum Queda { EntreCaixas, NoMeioDaCaixa, AposOCommit };
+enum Queda { EntreCaixas, NoMeioDaCaixa, NaNumeracao, AposOCommit };
 
 // Armed, the next commit that the server accepts loses its connection before the station hears of it.
 std::atomic<bool> perderProximoCommit { false };
@@ -48,6 +49,18 @@ bool perderCommit(const QSqlDatabase &db)
         return false;
     QSqlQuery(db).exec(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
     return true;
+}
+
+// Armed, the session that asks for the next box number's sequence value is ended just before the server hears it.
+std::atomic<bool> perderNaNumeracao { false };
+
+void perderNumeracao(const QString &, const QList<QPair<QString, QVariant>> &valores)
+{
+    for (const auto &valor : valores)
+        if (valor.second.toString().compare(QLatin1String("korva_pcp.sq_numero_caixa"), Qt::CaseInsensitive) == 0
+            && perderNaNumeracao.exchange(false))
+            QSqlQuery(db::Aliases::database(db::DataBase))
+                .exec(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
 }
 
 // The job's fields a test compares, by name.
@@ -590,6 +603,7 @@ private slots:
         QTest::addColumn<int>("queda");
         QTest::newRow("between boxes") << int(EntreCaixas);
         QTest::newRow("in the middle of a box") << int(NoMeioDaCaixa);
+        QTest::newRow("while the box is numbered") << int(NaNumeracao);
         QTest::newRow("after the commit") << int(AposOCommit);
     }
     void bancoReiniciado()
@@ -636,9 +650,17 @@ private slots:
         db::Transacao::definirAposCommit(perderCommit);
         const auto semGancho = qScopeGuard([] {
             perderProximoCommit = false;
+            perderNaNumeracao = false;
             db::Transacao::definirAposCommit(nullptr);
+            db::Query::definirObservador(nullptr);
         });
-        if (queda == AposOCommit) {
+        if (queda == NaNumeracao) {
+            // Armed once the first box's label job is done: the next box number asked for is the second box's own.
+            QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 1, espera);
+            db::Query::definirObservador(perderNumeracao);
+            perderNaNumeracao = true;
+            m_torfresma.comando(QStringLiteral("caixa 1002 30102 12 15.0"));
+        } else if (queda == AposOCommit) {
             // Armed once the first box's label job is done: the next commit is the second box's own.
             QTRY_COMPARE_WITH_TIMEOUT(trabalhos().size(), impressos + 1, espera);
             perderProximoCommit = true;
@@ -680,6 +702,7 @@ private slots:
         QCOMPARE(execucao.log().filter(QStringLiteral("Caixa gravada antes da queda da conexão")).size(),
             queda == AposOCommit ? 1 : 0);
         QVERIFY(!perderProximoCommit);
+        QVERIFY(!perderNaNumeracao);
         QVERIFY(execucao.parar());
         QCOMPARE(mensagens(), QStringList());
     }
