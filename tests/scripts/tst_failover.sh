@@ -42,4 +42,10 @@ contagem=$(PGPASSWORD=$KORVA_DB_PASSWORD psql -h 127.0.0.2 -p "$porta" -U korva_
     "SELECT pg_is_in_recovery(), count(*) FROM korva_pcp.lote_entrada")
 echo "standby: $contagem"
 [[ "$contagem" == f\|* ]] || { echo "FAIL: the standby was not promoted" >&2; falhas=$((falhas + 1)); }
+if [ "$falhas" -ne 0 ]; then
+    # What the refused boxes said, and what the runner logged.
+    PGPASSWORD=$KORVA_DB_PASSWORD psql -h 127.0.0.2 -p "$porta" -U korva_failover -d korva -tAc \
+        "SELECT mensagem_erro FROM korva_pcp.producao_automatica WHERE mensagem_erro <> 'Gerado Lote Entrada' AND data_criacao > now() - interval '10 minutes'" >&2 || true
+    tail -n 40 "$pasta/linha.log" >&2
+fi
 [ "$falhas" -eq 0 ]
