@@ -9,7 +9,8 @@
 //
 //     bench_ciclo [boxes without labels (200)] [boxes with labels (10)] [--comandos]
 //
-// --comandos prints the statements of the first measured box on each engine, as the replay runs them.
+// --comandos prints the statements of the first measured box on each engine, as the replay runs them, and those of
+// a labelled box with its label job's (the third, past the label workers' first statements).
 
 #include "CaixaTeste.h"
 #include "EstacaoMedida.h"
@@ -143,7 +144,16 @@ void medir(const QString &nome, db::Engine engine, int semEtiqueta, int comEtiqu
         const auto registro = std::make_shared<linha::RegistroCaixas>();
         ImpressoraEmThread impressora(registro);
         EstacaoMedida comImpressora(Linha, true, impressora.porta(), registro);
-        com = rodar(comImpressora, proxima, comEtiqueta);
+        // Recorded only when asked: the recording would weigh on the measured labels.
+        QList<ComandosCaixa> rotuladas;
+        {
+            std::unique_ptr<GravadorComandos> gravadorRotuladas;
+            if (mostrarComandos)
+                gravadorRotuladas = std::make_unique<GravadorComandos>();
+            com = rodar(comImpressora, proxima, comEtiqueta, gravadorRotuladas.get(), &rotuladas);
+        }
+        if (mostrarComandos && rotuladas.size() > 2)
+            imprimirComandos(nome + QStringLiteral(" labelled"), rotuladas.at(2));
         for (const linha::MarcasCaixa &caixa : comImpressora.registro->concluidas()) {
             if (caixa.gravada && caixa.etiqueta)
                 etiquetaAposCommit << linha::milissegundos(*caixa.etiqueta - *caixa.gravada);
