@@ -25,8 +25,8 @@ void CancelarImpressao(TGeraEtiquetaTesteira &job, const QString &motivo);
 // Places the box in a free shelf slot; false when that failed and the box was cancelled ("01-").
 bool AtualizarPrateleira(TGeraEtiquetaTesteira &job);
 
-// A second copy: marks the box's rows and logs the copy (together) before printing; unmarks them after a failed print (the
-// log row stays).
+// A second copy: marks the box's rows and logs the copy (together) before printing; unmarks them after a failed print
+// (the log row stays).
 void MarcarSegundaVia(TGeraEtiquetaTesteira &job);
 void DesmarcarSegundaVia(TGeraEtiquetaTesteira &job);
 
