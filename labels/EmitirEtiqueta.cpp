@@ -27,8 +27,8 @@ bool TGeraEtiquetaTesteira::EmitirModelo(const CabecalhoLayout &layout)
     try {
         const TParametrosEtiquetaList parametros
             = ParametrosModelo(etiqueta, { quantidadeEtiquetasInternas, alias() }, ParametrosDeclarados(layout.sql));
-        impresso
-            = parametros.ImprimirLayoutZPL(etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, layout.id, {}, alias());
+        impresso = parametros.ImprimirLayoutZPL(
+            etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, layout, layout.id, {}, alias());
     } catch (const std::exception &e) {
         const auto *erro = dynamic_cast<const Error *>(&e);
         relatar(messageOf(e), 20, erro ? erro->detail() : QString());

@@ -18,9 +18,14 @@ namespace korva::labels {
 bool TParametrosEtiquetaList::ImprimirLayoutZPL(const QString &portaImpressora, const QString &sqlFixa, double idLayout,
     const QString &resolucao, const QString &alias) const
 {
+    return ImprimirLayoutZPL(portaImpressora, sqlFixa, LerCabecalhoLayout(idLayout, alias), idLayout, resolucao, alias);
+}
+
+bool TParametrosEtiquetaList::ImprimirLayoutZPL(const QString &portaImpressora, const QString &sqlFixa,
+    const std::optional<CabecalhoLayout> &layout, double idLayout, const QString &resolucao, const QString &alias) const
+{
     const QString codigo = resolucao.trimmed().isEmpty() ? ResolucaoImpressora(alias) : resolucao.trimmed();
     const QString id = textoId(idLayout);
-    const std::optional<CabecalhoLayout> layout = LerCabecalhoLayout(idLayout, alias);
     if (!layout || !layout->novoLayout)
         throw Error(
             QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Aliases.h"
+#include "LayoutEtiqueta.h"
 #include "TEtiqueta.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 namespace korva::db {
 class Query;
@@ -45,6 +48,10 @@ public:
     // runs on the job's database name.
     bool ImprimirLayoutZPL(const QString &portaImpressora, const QString &sqlFixa, double idLayout,
         const QString &resolucao = {}, const QString &alias = db::DataBase) const;
+    // The same with the layout's header already read (a label job reads it to choose its path).
+    bool ImprimirLayoutZPL(const QString &portaImpressora, const QString &sqlFixa,
+        const std::optional<CabecalhoLayout> &layout, double idLayout, const QString &resolucao,
+        const QString &alias) const;
 
 private:
     QList<TParametrosEtiqueta> m_itens;
